@@ -1,0 +1,94 @@
+#include "VudeKit/Uuid.h"
+
+#include <random>
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Offsets of the dashes in the text form.
+constexpr bool isDashPosition(std::size_t i)
+{
+    return i == 8 || i == 13 || i == 18 || i == 23;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+Uuid Uuid::random()
+{
+    // std::random_device reads the kernel's random source on Linux; keeping a
+    // generator per thread avoids reopening it for every identifier.
+    thread_local std::random_device device;
+    Bytes bytes{};
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const std::uint32_t word = device();
+        for (std::size_t j = 0; j < 4; ++j)
+            bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+    }
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return Uuid(bytes);
+}
+
+std::optional<Uuid> Uuid::parse(std::string_view text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    Bytes bytes{};
+    std::size_t byteIndex = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isDashPosition(i)) {
+            if (text[i] != '-')
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        const int high = hexValue(text[i]);
+        const int low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[byteIndex++] = static_cast<std::uint8_t>(high << 4 | low);
+        i += 2;
+    }
+    return Uuid(bytes);
+}
+
+std::string Uuid::toString() const
+{
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < m_bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        text.push_back(kHexDigits[m_bytes[i] >> 4]);
+        text.push_back(kHexDigits[m_bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+bool Uuid::isNil() const
+{
+    return *this == Uuid();
+}
+
+std::size_t std::hash<Uuid>::operator()(const Uuid& uuid) const noexcept
+{
+    // FNV-1a over the bytes: identifiers are random, any mixing will do.
+    std::size_t hash = 1469598103934665603ull;
+    for (const auto byte : uuid.bytes()) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
