@@ -1,0 +1,95 @@
+// The sound output widget on a real sound server (PulseAudio, and PipeWire's
+// pulse server where it is installed) with two null sinks: a click on the
+// other output's row makes it the server's default, as pactl sees it, and the
+// list read back moves the check mark.
+#include "Vude/Desk/AudioDeviceWidget.h"
+
+#include "Platform/Audio/PulseAudioBackend.h"
+#include "Vude/Desk/DeskBinder.h"
+#include "VudeServices/AudioService.h"
+
+#include "DeskRig.h"
+#include "PrivatePulseServer.h"
+#include "TestSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using desktest::DeskRig;
+using testsupport::PrivatePulseServer;
+using testsupport::SoundServerKind;
+
+class AudioDeviceWidgetSystemTest : public ::testing::TestWithParam<SoundServerKind> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+        service = std::make_unique<AudioService>(
+            std::make_unique<PulseAudioBackend>(rig.scheduler, server.address().toStdString()));
+        service->start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return service->deviceID() != 0; }));
+        rig.model->audioOutputDevices = [this] { return service->outputDevices(); };
+        rig.model->setDefaultAudioOutput = [this](std::uint32_t id) { return service->setDefaultOutput(id); };
+        rig.model->setAudioDevices(rig.model->audioOutputDevices());
+    }
+
+    void TearDown() override
+    {
+        widget.reset();
+        service.reset();
+    }
+
+    QString defaultSink() const { return server.pactl({"get-default-sink"}).value_or("").trimmed(); }
+
+    std::uint32_t idOf(const std::string& name) const
+    {
+        for (const AudioOutputDevice& device : rig.model->audioDevices())
+            if (device.name == name)
+                return device.id;
+        ADD_FAILURE() << "no output named " << name;
+        return 0;
+    }
+
+    DeskRig rig;
+    PrivatePulseServer server{{{"speakers", "device.description=Speakers"},
+                               {"headphones", "device.description=Headphones device.bus=usb"}},
+                              GetParam()};
+    std::unique_ptr<AudioService> service;
+    std::unique_ptr<AudioDeviceWidget> widget;
+};
+
+TEST_P(AudioDeviceWidgetSystemTest, AClickOnTheOtherOutputMakesItTheServersDefault)
+{
+    ASSERT_EQ(defaultSink(), "speakers");
+    DeskBinder binder(*rig.model, rig.environment);
+    widget = std::make_unique<AudioDeviceWidget>(rig.environment);
+    widget->resize(220, 150);
+    widget->bind(binder.audioDevice());
+    widget->show();
+    QObject::connect(rig.model.get(), &NotchViewModel::audioDevicesChanged, widget.get(),
+                     [&] { widget->bind(binder.audioDevice()); });
+
+    const std::uint32_t speakers = idOf("Speakers");
+    const std::uint32_t headphones = idOf("Headphones");
+    ASSERT_NE(widget->row(headphones), nullptr);
+    EXPECT_TRUE(widget->row(speakers)->device().isDefault);
+    EXPECT_EQ(widget->row(headphones)->device().transport, AudioState::Transport::usb);
+
+    QTest::mouseClick(widget->row(headphones), Qt::LeftButton);
+    EXPECT_EQ(defaultSink(), "headphones");
+    EXPECT_TRUE(widget->row(headphones)->device().isDefault) << "the list read back";
+    EXPECT_FALSE(widget->row(speakers)->device().isDefault);
+
+    // The default's row asks again; the server keeps it.
+    QTest::mouseClick(widget->row(headphones), Qt::LeftButton);
+    EXPECT_EQ(defaultSink(), "headphones");
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServers, AudioDeviceWidgetSystemTest,
+                         ::testing::ValuesIn(testsupport::installedSoundServers()),
+                         [](const auto& info) { return std::string(testsupport::nameOf(info.param)); });
+
+} // namespace
