@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -64,6 +65,22 @@ std::optional<DefaultsValue::Array> stringArray(const UserDefaults& defaults, st
     if (!allStrings)
         return std::nullopt;
     return array;
+}
+
+template <DescribedEnum E>
+bool namesAllKnown(const UserDefaults& defaults, std::string_view key)
+{
+    const auto names = stringArray(defaults, key);
+    return names && std::all_of(names->begin(), names->end(),
+                                [](const DefaultsValue& name) { return enumFromRaw<E>(*name.string()).has_value(); });
+}
+
+/// A stored count as the widget can show it: absurd counts saturate
+/// rather than wrap, then meet the widget's own limits.
+int cellsWithinLimits(std::int64_t count, WidgetID id)
+{
+    const auto asInt = std::clamp<std::int64_t>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return WidgetLayoutEngine::clampCells(static_cast<int>(asInt), id);
 }
 
 template <typename Range, typename Name>
@@ -200,9 +217,13 @@ bool SettingsStore::read(std::string_view key, bool fallback) const
     return m_defaults->boolForKey(key).value_or(fallback);
 }
 
-double SettingsStore::read(std::string_view key, double fallback) const
+double SettingsStore::readNumber(std::string_view key, double fallback, double lowest, double highest) const
 {
-    return m_defaults->doubleForKey(key).value_or(fallback);
+    // A NaN has no place in the range; infinities clamp to its ends.
+    const auto stored = m_defaults->doubleForKey(key);
+    if (!stored || std::isnan(*stored))
+        return fallback;
+    return std::clamp(*stored, lowest, highest);
 }
 
 PipelineList SettingsStore::read(std::string_view key, const PipelineList& fallback) const
@@ -247,11 +268,72 @@ WidgetCellMap SettingsStore::read(std::string_view key, const WidgetCellMap& fal
         const auto count = value.toInteger();
         if (!count)
             return {};
-        // Absurd counts saturate rather than wrap.
         if (const auto id = enumFromRaw<WidgetID>(name))
-            cells[*id] = static_cast<int>(std::clamp<std::int64_t>(*count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+            cells[*id] = cellsWithinLimits(*count, *id);
     }
     return cells;
+}
+
+// Correction
+
+std::vector<std::string> SettingsStore::correctedKeys() const
+{
+    std::vector<std::string> keys;
+    const auto check = [&](std::string_view key, auto usable) {
+        if (m_defaults->object(key) && !usable())
+            keys.emplace_back(key);
+    };
+#define VUDE_CHECK_SETTING(name, Name, Type, fallback)                                                 \
+    check(#name, [&] { return usedAsStored(#name, Type(fallback)); });
+#define VUDE_CHECK_NUMBER(name, Name, fallback, lowest, highest)                                       \
+    check(#name, [&] { return usedAsStoredNumber(#name, lowest, highest); });
+    VUDE_SETTINGS_CATALOGUE(VUDE_CHECK_SETTING, VUDE_CHECK_NUMBER)
+#undef VUDE_CHECK_SETTING
+#undef VUDE_CHECK_NUMBER
+    return keys;
+}
+
+bool SettingsStore::usedAsStored(std::string_view key, bool) const
+{
+    return m_defaults->boolForKey(key).has_value();
+}
+
+bool SettingsStore::usedAsStoredNumber(std::string_view key, double lowest, double highest) const
+{
+    const auto stored = m_defaults->doubleForKey(key);
+    return stored && *stored >= lowest && *stored <= highest;
+}
+
+bool SettingsStore::usedAsStored(std::string_view key, const PipelineList&) const
+{
+    return namesAllKnown<PipelineID>(*m_defaults, key);
+}
+
+bool SettingsStore::usedAsStored(std::string_view key, const WidgetList&) const
+{
+    return namesAllKnown<WidgetID>(*m_defaults, key);
+}
+
+bool SettingsStore::usedAsStored(std::string_view key, const WidgetSet&) const
+{
+    return namesAllKnown<WidgetID>(*m_defaults, key);
+}
+
+bool SettingsStore::usedAsStored(std::string_view key, const CalendarIDSet&) const
+{
+    return stringArray(*m_defaults, key).has_value();
+}
+
+bool SettingsStore::usedAsStored(std::string_view key, const WidgetCellMap&) const
+{
+    const auto stored = m_defaults->dictionaryForKey(key);
+    if (!stored)
+        return false;
+    return std::all_of(stored->begin(), stored->end(), [](const auto& entry) {
+        const auto id = enumFromRaw<WidgetID>(entry.first);
+        const auto count = entry.second.toInteger();
+        return id && count && cellsWithinLimits(*count, *id) == *count;
+    });
 }
 
 // Writing

@@ -2,8 +2,11 @@
 // The one owner of every user preference. It keeps no copy of any value:
 // each setting reads the user defaults on every access and writes them on
 // every assignment, under a key equal to its property name. Numbers are
-// clamped when written, never when read; stored values that are missing, of
-// the wrong kind or name no case read as the setting's default.
+// clamped to their range both when written and when read (the file may have
+// been edited by hand); stored values that are missing, of the wrong kind,
+// not a number or name no case read as the setting's default. Reading never
+// changes what is stored: a corrected value is written only with the next
+// write of its setting.
 //
 // Main thread only. Every write (even of an unchanged value) bumps `revision`
 // once and notifies the observers once.
@@ -16,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +47,7 @@ public:
     Type name() const { return read(#name, Type(fallback)); }                                      \
     void set##Name(const Type& value) { write(#name, value); }
 #define VUDE_NUMBER_ACCESSORS(name, Name, fallback, lowest, highest)                               \
-    double name() const { return read(#name, double(fallback)); }                                  \
+    double name() const { return readNumber(#name, double(fallback), lowest, highest); }           \
     void set##Name(double value) { writeNumber(#name, value, lowest, highest); }
 
     VUDE_SETTINGS_CATALOGUE(VUDE_SETTING_ACCESSORS, VUDE_NUMBER_ACCESSORS)
@@ -66,6 +70,11 @@ public:
     /// current schema version again.
     void resetAll();
 
+    /// The settings whose stored value is not used as it stands: out of its
+    /// range, not a number, of the wrong kind, or holding names or entries
+    /// the setting drops. In catalogue order; absent keys are never listed.
+    std::vector<std::string> correctedKeys() const;
+
     /// Writes made through this store since it was created.
     std::int64_t revision() const { return m_revision; }
 
@@ -81,7 +90,7 @@ private:
     bool isObserving(std::uint64_t token) const;
 
     bool read(std::string_view key, bool fallback) const;
-    double read(std::string_view key, double fallback) const;
+    double readNumber(std::string_view key, double fallback, double lowest, double highest) const;
     template <DescribedEnum E>
     E read(std::string_view key, E fallback) const
     {
@@ -93,6 +102,21 @@ private:
     WidgetSet read(std::string_view key, const WidgetSet& fallback) const;
     CalendarIDSet read(std::string_view key, const CalendarIDSet& fallback) const;
     WidgetCellMap read(std::string_view key, const WidgetCellMap& fallback) const;
+
+    // Whether the stored value of `key`, which is present, is used as it stands.
+    bool usedAsStored(std::string_view key, bool) const;
+    bool usedAsStoredNumber(std::string_view key, double lowest, double highest) const;
+    template <DescribedEnum E>
+    bool usedAsStored(std::string_view key, E) const
+    {
+        const auto raw = m_defaults->stringForKey(key);
+        return raw && enumFromRaw<E>(*raw);
+    }
+    bool usedAsStored(std::string_view key, const PipelineList&) const;
+    bool usedAsStored(std::string_view key, const WidgetList&) const;
+    bool usedAsStored(std::string_view key, const WidgetSet&) const;
+    bool usedAsStored(std::string_view key, const CalendarIDSet&) const;
+    bool usedAsStored(std::string_view key, const WidgetCellMap&) const;
 
     void write(std::string_view key, bool value);
     void writeNumber(std::string_view key, double value, double lowest, double highest);

@@ -311,7 +311,7 @@ TEST_F(SettingsStoreTest, StoredValuesReadAsTheyAreOrAsTheDefault)
         {"a raw name matches exactly", "fullscreenPolicy", "never", "never"},
         {"a number reads as its text, which names no case", "showOn", 2, "allScreens"},
         {"a bool is no raw name", "showOn", true, "allScreens"},
-        {"numbers are not clamped on read", "contentPadding", 100.0, 100.0},
+        {"numbers are clamped on read", "contentPadding", 100.0, 24.0},
         {"an integer reads as a number", "contentPadding", 20, 20.0},
         {"a numeric string is no number", "contentPadding", "20", 12.0},
         {"a bool is no number", "contentPadding", true, 12.0},
@@ -332,7 +332,7 @@ TEST_F(SettingsStoreTest, StoredValuesReadAsTheyAreOrAsTheDefault)
         {"a set with a number reads as the default", "enabledWidgets", Array{"mirror", 1}, Array{"media", "mirror", "shortcuts", "todos"}},
         {"calendar identifiers are taken as they are", "visibleCalendars", Array{"B", std::string("\0none", 5)}, Array{std::string("\0none", 5), "B"}},
         {"a calendar set with a number reads as empty", "visibleCalendars", Array{"A", 7}, Array{}},
-        {"cells are not clamped on read; unknown widgets dropped", "widgetCells", Dictionary{{"media", 9}, {"bogus", 3}}, Dictionary{{"media", 9}}},
+        {"cells are clamped on read; unknown widgets dropped", "widgetCells", Dictionary{{"media", 9}, {"bogus", 3}}, Dictionary{{"media", 8}}},
         {"one non-integer count empties the map", "widgetCells", Dictionary{{"media", 5}, {"todos", "3"}}, Dictionary{}},
         {"a fractional count empties the map", "widgetCells", Dictionary{{"media", 4.5}}, Dictionary{}},
         {"an integral double is a count", "widgetCells", Dictionary{{"media", 5.0}}, Dictionary{{"media", 5}}},
@@ -345,6 +345,73 @@ TEST_F(SettingsStoreTest, StoredValuesReadAsTheyAreOrAsTheDefault)
         EXPECT_EQ(rowFor(row.key).read(store), row.reads);
         EXPECT_EQ(defaults->object(row.key), row.stored) << "reading leaves the stored value alone";
     }
+}
+
+// A hand-edited file must not reach the notch or the panes as it stands: a
+// 1200-wide handler, a panel far off screen, "-3 cells".
+TEST_F(SettingsStoreTest, StoredValuesOutsideTheirRangeAreUsedCorrectedAndNamed)
+{
+    const double nan = std::nan("");
+    Array hugeNumbers(100000, DefaultsValue(5.0));
+    Array hugeMedia(100000, DefaultsValue("media"));
+    Array hugeUnknown(100000, DefaultsValue("bogus"));
+    struct Case {
+        const char* why;
+        std::string_view key;
+        DefaultsValue stored;
+        DefaultsValue reads; // in the row's stored form
+        bool corrected;
+    };
+    const std::vector<Case> cases{
+        {"above the range", "notchHeightAdjust", 300.0, 20.0, true},
+        {"far above", "handlerWidth", 1e6, 400.0, true},
+        {"far below", "notchWidthAdjust", -1e9, -20.0, true},
+        {"an integer above", "handlerWidth", 1200, 400.0, true},
+        {"an integer no double holds is no number", "contentPadding", std::int64_t(9223372036854775807), 12.0, true},
+        {"NaN is no number: the default, not a bound", "contentPadding", nan, 12.0, true},
+        {"infinity takes the upper bound", "handlerHeight", kInfinity, 24.0, true},
+        {"minus infinity takes the lower bound", "handlerHeight", -kInfinity, 2.0, true},
+        {"a string where a number belongs", "soundDuration", "10", 1.5, true},
+        {"a huge array where a number belongs", "trayMaxItems", hugeNumbers, 50.0, true},
+        {"the bounds themselves are kept", "calendarDaysAhead", 1.0, 1.0, false},
+        {"a fraction inside is kept", "soundDuration", 0.75, 0.75, false},
+        {"cells beyond the widget's limits", "widgetCells", Dictionary{{"todos", 999}, {"media", -3}},
+         Dictionary{{"media", 4}, {"todos", 8}}, true},
+        {"cells within them", "widgetCells", Dictionary{{"media", 4}, {"mirror", 8}},
+         Dictionary{{"media", 4}, {"mirror", 8}}, false},
+        {"a huge list of one widget", "enabledWidgets", hugeMedia, Array{"media"}, false},
+        {"a huge list naming nothing", "widgetOrder", hugeUnknown, Array{}, true},
+        {"a name in the wrong case", "soundBarStyle", "Glow", "white", true},
+        {"a bool that is no bool", "demoMode", 2, false, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.why);
+        const auto fresh = std::make_shared<InMemoryUserDefaults>();
+        fresh->set(each.key, each.stored);
+        const S store(fresh);
+        EXPECT_EQ(rowFor(each.key).read(store), each.reads);
+        EXPECT_EQ(store.correctedKeys(), each.corrected ? std::vector<std::string>{std::string(each.key)}
+                                                        : std::vector<std::string>{});
+        const auto kept = fresh->object(each.key);
+        const bool bothNaN = kept && kept->kind() == DefaultsValue::Kind::real && std::isnan(*kept->toDouble()) &&
+                             each.stored.kind() == DefaultsValue::Kind::real && std::isnan(*each.stored.toDouble());
+        EXPECT_TRUE(bothNaN || kept == each.stored) << "the file keeps what it holds until the next write";
+    }
+}
+
+TEST_F(SettingsStoreTest, CorrectedKeysAreNamedOnceEachInCatalogueOrder)
+{
+    defaults->set("widgetCells", Dictionary{{"todos", 999}});
+    defaults->set("handlerWidth", 1e6);
+    defaults->set("notchHeightAdjust", 300.0);
+    defaults->set("contentPadding", 6.0);
+    defaults->set("someOtherKey", 1e9);
+    S store(defaults);
+    EXPECT_EQ(store.correctedKeys(), (std::vector<std::string>{"notchHeightAdjust", "handlerWidth", "widgetCells"}));
+    store.setHandlerWidth(store.handlerWidth());
+    EXPECT_EQ(store.correctedKeys(), (std::vector<std::string>{"notchHeightAdjust", "widgetCells"}))
+        << "writing the corrected value stores it";
+    EXPECT_EQ(defaults->object("handlerWidth"), DefaultsValue(400.0));
 }
 
 TEST_F(SettingsStoreTest, SetsAreStoredSortedByName)
@@ -372,8 +439,8 @@ TEST_F(SettingsStoreTest, SetCellsClampsToTheWidgetsLimitsAndKeepsOtherEntries)
         defaults->set("widgetCells", Dictionary{{"todos", 20}, {"bogus", 1}});
         S store(defaults);
         store.setCells(row.cells, row.id);
-        EXPECT_EQ(defaults->object("widgetCells"), DefaultsValue(Dictionary{{std::string(rawValue(row.id)), row.stored}, {"todos", 20}}))
-            << "the other widget's entry is written back as read, unknown names are gone";
+        EXPECT_EQ(defaults->object("widgetCells"), DefaultsValue(Dictionary{{std::string(rawValue(row.id)), row.stored}, {"todos", 8}}))
+            << "the other widget's entry is written back as read (within its limits), unknown names are gone";
         EXPECT_EQ(store.revision(), 1);
     }
 }
