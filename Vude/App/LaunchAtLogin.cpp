@@ -113,7 +113,11 @@ LaunchAtLogin::LaunchAtLogin(SettingsStore& settings, std::optional<fs::path> en
     m_on = m_settings.launchAtLogin();
     if (m_on && !entryStartsProgram())
         writeEntry();
+    const bool stale = !m_on && isEnabled();
+    m_on = m_on || stale;
     m_observer = m_settings.addObserver([this] { settingChanged(); });
+    if (stale)
+        m_settings.setLaunchAtLogin(true);
 }
 
 LaunchAtLogin::~LaunchAtLogin()
@@ -121,11 +125,28 @@ LaunchAtLogin::~LaunchAtLogin()
     m_settings.removeObserver(m_observer);
 }
 
+bool LaunchAtLogin::isEnabled() const
+{
+    std::error_code error;
+    return m_entry && fs::symlink_status(*m_entry, error).type() != fs::file_type::not_found;
+}
+
+void LaunchAtLogin::setEnabled(bool on)
+{
+    // The setting may already hold `on` while the entry disagrees.
+    applyEntry(on);
+    m_settings.setLaunchAtLogin(on);
+}
+
 void LaunchAtLogin::settingChanged()
 {
     const bool on = m_settings.launchAtLogin();
-    if (on == m_on)
-        return;
+    if (on != m_on)
+        applyEntry(on);
+}
+
+void LaunchAtLogin::applyEntry(bool on)
+{
     m_on = on;
     if (on)
         writeEntry();

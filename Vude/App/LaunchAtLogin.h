@@ -3,12 +3,14 @@
 // $XDG_CONFIG_HOME/autostart/vude.desktop (~/.config when the variable is
 // unset or not absolute), whose Exec starts the running binary.
 //
-// The setting drives the file: turning it on writes the entry (atomically),
-// turning it off (also by resetting every setting) removes it. At start,
-// with the setting on, a missing entry or one whose Exec names another
-// program (the binary moved) is written again; with it off an entry is left
-// alone, since the user may have made it. A failure is traced in one line
-// and changes nothing else: the switch keeps reading the setting.
+// The entry is the truth: whether it exists is whether Vude starts at login,
+// and the switch shows that (isEnabled). Turning the setting on writes the
+// entry (atomically), turning it off (also by resetting every setting)
+// removes it. At start, with the setting on, a missing entry or one whose
+// Exec names another program (the binary moved) is written again; with it
+// off, an entry that is there (the user made it, or the settings file was
+// set aside) turns the setting on and is left as it is. A failure is traced
+// in one line and changes nothing else: the switch shows the entry as it is.
 //
 // Main thread only; the settings store outlives it.
 
@@ -45,9 +47,16 @@ public:
 
     const std::optional<std::filesystem::path>& entry() const { return m_entry; }
 
+    /// Whether the autostart entry exists now.
+    bool isEnabled() const;
+    /// Writes or removes the entry, whatever the setting held, and stores
+    /// the setting.
+    void setEnabled(bool on);
+
 private:
     void settingChanged();
     bool entryStartsProgram() const;
+    void applyEntry(bool on);
     void writeEntry();
     void removeEntry();
     void trace(const std::string& line) const;

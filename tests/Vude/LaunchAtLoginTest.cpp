@@ -158,6 +158,42 @@ TEST_F(LaunchAtLoginTest, AtStartAnEntryForAnotherProgramIsRewrittenAndOneForThi
     ASSERT_TRUE(AtomicFile::write(entry(), own));
     auto off = make("/usr/bin/vude");
     EXPECT_EQ(readFile(entry()), own) << "off at start: an entry the user made is left alone";
+    EXPECT_TRUE(store.launchAtLogin()) << "but Vude does start at login, so the setting says so";
+}
+
+// A settings file set aside at start reads "off" while the entry stays and
+// the app keeps starting at login: the entry decides, and the switch that
+// shows it can turn it off for real.
+TEST_F(LaunchAtLoginTest, TheEntryIsTheTruthAndTheSwitchActsOnIt)
+{
+    store.setLaunchAtLogin(true);
+    make().reset();
+    ASSERT_TRUE(fs::exists(entry()));
+
+    auto freshDefaults = std::make_shared<InMemoryUserDefaults>();
+    SettingsStore fresh(freshDefaults);
+    LaunchAtLogin launch(fresh, entry(), "/usr/bin/vude", {});
+    EXPECT_TRUE(launch.isEnabled());
+    EXPECT_TRUE(fresh.launchAtLogin());
+
+    fresh.setDemoMode(true);
+    EXPECT_TRUE(fs::exists(entry())) << "another write leaves the entry alone";
+
+    launch.setEnabled(false);
+    EXPECT_FALSE(fs::exists(entry()));
+    EXPECT_FALSE(launch.isEnabled());
+    EXPECT_FALSE(fresh.launchAtLogin());
+
+    // On in the settings while the entry was deleted by hand: turning the
+    // switch on writes it even though the setting does not change.
+    launch.setEnabled(true);
+    ASSERT_TRUE(fs::exists(entry()));
+    fs::remove(entry());
+    EXPECT_FALSE(launch.isEnabled());
+    EXPECT_TRUE(fresh.launchAtLogin());
+    launch.setEnabled(true);
+    EXPECT_TRUE(fs::exists(entry()));
+    EXPECT_EQ(LaunchAtLogin::execProgram(readFile(entry())), "/usr/bin/vude");
 }
 
 TEST_F(LaunchAtLoginTest, AFolderThatCannotBeWrittenTracesOneLineAndKeepsTheSetting)
@@ -169,7 +205,8 @@ TEST_F(LaunchAtLoginTest, AFolderThatCannotBeWrittenTracesOneLineAndKeepsTheSett
     store.setLaunchAtLogin(true);
     ASSERT_EQ(traced.size(), 1u);
     EXPECT_NE(traced[0].find("launch at login"), std::string::npos) << traced[0];
-    EXPECT_TRUE(store.launchAtLogin()) << "the switch keeps reading the setting";
+    EXPECT_TRUE(store.launchAtLogin());
+    EXPECT_FALSE(launch->isEnabled()) << "the switch shows that no entry was written";
 
     store.setDemoMode(true);
     EXPECT_EQ(traced.size(), 1u) << "other writes try nothing";
