@@ -97,6 +97,13 @@ public:
     std::optional<DefaultsValue::Array> arrayForKey(std::string_view key) const;
     std::optional<DefaultsValue::Dictionary> dictionaryForKey(std::string_view key) const;
 
+    /// Told when changes stop reaching lasting storage (with the reason) and
+    /// when they reach it again (an empty reason): once per change of state,
+    /// never once per write. Called on the writing thread, during the write:
+    /// it must not write to the store. Stores kept in memory only never call it.
+    using SaveFailureHandler = std::function<void(const std::string& reason)>;
+    virtual void setSaveFailureHandler(SaveFailureHandler) {}
+
     /// The standard user defaults: the instance installed at start-up, or a
     /// process-wide in-memory store when none was installed.
     static std::shared_ptr<UserDefaults> standard();

@@ -327,17 +327,30 @@ std::string FileUserDefaults::lastWriteError() const
     return m_lastWriteError;
 }
 
+void FileUserDefaults::setSaveFailureHandler(SaveFailureHandler handler)
+{
+    const std::lock_guard lock(m_errorMutex);
+    m_saveFailureHandler = std::move(handler);
+}
+
 void FileUserDefaults::save()
 {
+    std::string error;
     // A file we could not read, or could neither parse nor move aside, must
     // stay as it is.
     if (m_loadOutcome == LoadOutcome::unreadable || m_loadOutcome == LoadOutcome::unusable) {
-        const std::lock_guard lock(m_errorMutex);
-        m_lastWriteError = "not written: " + m_loadError;
-        return;
+        error = "not written: " + m_loadError;
+    } else if (const auto written = AtomicFile::write(m_file, encode(dictionaryRepresentation()), 0600); !written) {
+        error = written.error();
     }
-    const auto written = AtomicFile::write(m_file, encode(dictionaryRepresentation()), 0600);
-    const std::lock_guard lock(m_errorMutex);
-    // A failed write keeps the change in memory; the next write carries it.
-    m_lastWriteError = written ? std::string() : written.error();
+    SaveFailureHandler tell;
+    {
+        const std::lock_guard lock(m_errorMutex);
+        // Only a change between saving and failing is news.
+        if (m_lastWriteError.empty() != error.empty())
+            tell = m_saveFailureHandler;
+        m_lastWriteError = error;
+    }
+    if (tell)
+        tell(error);
 }

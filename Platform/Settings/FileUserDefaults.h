@@ -60,6 +60,9 @@ public:
     const std::string& loadError() const { return m_loadError; }
     /// Why the last write failed; empty after a successful one.
     std::string lastWriteError() const;
+    /// A failed write keeps its change in memory, and the next write that
+    /// works carries it to the file.
+    void setSaveFailureHandler(SaveFailureHandler handler) override;
 
     /// The file's text for `values`, and the values of a file's text.
     static std::string encode(const DefaultsValue::Dictionary& values);
@@ -86,4 +89,5 @@ private:
     std::mutex m_writeMutex;
     mutable std::mutex m_errorMutex;
     std::string m_lastWriteError;
+    SaveFailureHandler m_saveFailureHandler;
 };

@@ -284,6 +284,55 @@ TEST_F(FileUserDefaultsTest, AFailedWriteKeepsTheChangeForTheNextWrite)
     EXPECT_EQ(FileUserDefaults(file()).dictionaryRepresentation(), (Dictionary{{"first", 1}, {"second", 2}}));
 }
 
+// The user hears of a failure once, not with every change, and hears again
+// only after saves worked in between.
+TEST_F(FileUserDefaultsTest, TheSaveFailureHandlerHearsEachChangeBetweenSavingAndFailing)
+{
+    fs::create_directories(folder().parent_path());
+    ASSERT_TRUE(AtomicFile::write(folder(), "in the way"));
+    FileUserDefaults defaults(file());
+    std::vector<std::string> told;
+    defaults.setSaveFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+
+    defaults.set("first", 1);
+    defaults.set("second", 2);
+    defaults.remove("first");
+    ASSERT_EQ(told.size(), 1u) << "three failed writes, one failure";
+    EXPECT_NE(told[0].find(folder().string()), std::string::npos) << told[0];
+
+    fs::remove(folder());
+    defaults.set("third", 3);
+    defaults.set("fourth", 4);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], "") << "saved again";
+    EXPECT_EQ(FileUserDefaults(file()).dictionaryRepresentation(), (Dictionary{{"fourth", 4}, {"second", 2}, {"third", 3}}))
+        << "what failed to be saved went with the next write";
+
+    fs::remove_all(folder());
+    ASSERT_TRUE(AtomicFile::write(folder(), "in the way again"));
+    defaults.set("fifth", 5);
+    EXPECT_EQ(told.size(), 3u);
+
+    defaults.setSaveFailureHandler({});
+    fs::remove(folder());
+    defaults.set("sixth", 6);
+    EXPECT_EQ(told.size(), 3u) << "no handler, no call";
+}
+
+TEST_F(FileUserDefaultsTest, AStoreThatMustNotWriteItsFileFailsEveryWriteOnce)
+{
+    fs::create_directories(folder());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    FileUserDefaults defaults(file());
+    ASSERT_EQ(defaults.loadOutcome(), LoadOutcome::unreadable);
+    std::vector<std::string> told;
+    defaults.setSaveFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+    defaults.set("first", 1);
+    defaults.set("second", 2);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("not written"), std::string::npos) << told[0];
+}
+
 TEST_F(FileUserDefaultsTest, AWriterKilledAtAnyMomentLeavesTheLastWholeFile)
 {
     const std::string payload(64 * 1024, 'p');
