@@ -1,5 +1,6 @@
 #include "Vude/Settings/SettingsSidebar.h"
 
+#include "Vude/Settings/SettingsSearch.h"
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Toolkit/ScrollArea.h"
 #include "VudeUI/Tokens.h"
@@ -29,15 +30,34 @@ QString text(std::string_view view)
 /// The painted list of sections and rows.
 class SettingsSidebar::List final : public QWidget {
 public:
-    explicit List(SettingsSidebar& sidebar) : QWidget(nullptr), m_sidebar(sidebar), m_entries(entries())
+    explicit List(SettingsSidebar& sidebar) : QWidget(nullptr), m_sidebar(sidebar)
     {
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
         setAccessibleName(QStringLiteral("Settings"));
+        setEntries(entries());
+    }
+
+    void setEntries(std::vector<Entry> shown)
+    {
+        m_entries = std::move(shown);
         int height = 0;
         for (const Entry& entry : m_entries)
             height += entry.heading ? headingHeight : rowHeight;
         setFixedHeight(height + margin);
+        m_hovered.reset();
+        update();
+    }
+
+    const std::vector<Entry>& shown() const { return m_entries; }
+
+    std::vector<SettingsPane> panes() const
+    {
+        std::vector<SettingsPane> shown;
+        for (const Entry& entry : m_entries)
+            if (!entry.heading)
+                shown.push_back(entry.pane);
+        return shown;
     }
 
     QRect rowRect(SettingsPane pane) const
@@ -103,20 +123,22 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        const auto panes = allCases<SettingsPane>();
-        const auto at = std::size_t(std::find(panes.begin(), panes.end(), m_sidebar.m_selection) - panes.begin());
-        if (event->key() == Qt::Key_Up && at > 0) {
-            pick(panes[at - 1]);
+        // Among the panes listed; from a selection the search hides, to the first.
+        const auto shown = panes();
+        const auto at = std::size_t(std::find(shown.begin(), shown.end(), m_sidebar.m_selection) - shown.begin());
+        const bool hidden = at == shown.size();
+        if (event->key() == Qt::Key_Up && !hidden && at > 0) {
+            pick(shown[at - 1]);
             return;
         }
-        if (event->key() == Qt::Key_Down && at + 1 < panes.size()) {
-            pick(panes[at + 1]);
+        if (event->key() == Qt::Key_Down && (hidden ? !shown.empty() : at + 1 < shown.size())) {
+            pick(hidden ? shown.front() : shown[at + 1]);
             return;
         }
         QWidget::keyPressEvent(event);
     }
 
-private:
+public:
     void pick(SettingsPane pane)
     {
         if (pane == m_sidebar.m_selection)
@@ -125,6 +147,7 @@ private:
         emit m_sidebar.selected(pane);
     }
 
+private:
     void paintHeading(QPainter& painter, const QRect& rect, SettingsSection section) const
     {
         painter.setFont(toQFont(Vude::FontToken{11, Vude::FontWeight::semibold}));
@@ -157,15 +180,39 @@ private:
 
 std::vector<SettingsSidebar::Entry> SettingsSidebar::entries()
 {
+    const auto all = allCases<SettingsPane>();
+    return entries(std::vector<SettingsPane>(all.begin(), all.end()));
+}
+
+std::vector<SettingsSidebar::Entry> SettingsSidebar::entries(const std::vector<SettingsPane>& panes)
+{
     std::vector<Entry> shown;
     for (const auto heading : allCases<SettingsSection>()) {
+        std::vector<Entry> rows;
+        for (const auto pane : allCases<SettingsPane>())
+            if (section(pane) == heading && std::find(panes.begin(), panes.end(), pane) != panes.end())
+                rows.push_back({std::nullopt, pane});
+        if (rows.empty())
+            continue;
         if (!displayName(heading).empty())
             shown.push_back({heading, SettingsPane::general});
-        for (const auto pane : allCases<SettingsPane>())
-            if (section(pane) == heading)
-                shown.push_back({std::nullopt, pane});
+        shown.insert(shown.end(), rows.begin(), rows.end());
     }
     return shown;
+}
+
+std::vector<SettingsPane> SettingsSidebar::matching(const QString& search, const RowTitles& rowTitles)
+{
+    std::vector<SettingsPane> found;
+    for (const Entry& entry : entries()) {
+        if (entry.heading)
+            continue;
+        const QString paneTitle = text(title(entry.pane));
+        if (SettingsSearch::matches(search, paneTitle, {}) ||
+            (rowTitles && SettingsSearch::matches(search, paneTitle, rowTitles(entry.pane))))
+            found.push_back(entry.pane);
+    }
+    return found;
 }
 
 SettingsSidebar::SettingsSidebar(SettingsPane selection, QWidget* parent) : QWidget(parent), m_selection(selection)
@@ -203,6 +250,28 @@ SettingsSidebar::SettingsSidebar(SettingsPane selection, QWidget* parent) : QWid
     m_list = new List(*this);
     m_scroll->setWidget(m_list);
     layout->addWidget(m_scroll, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this] { filter(); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { pickFirst(); });
+}
+
+void SettingsSidebar::filter()
+{
+    m_list->setEntries(entries(matching(m_search->text(), m_rowTitles)));
+}
+
+void SettingsSidebar::pickFirst()
+{
+    const auto shown = m_list->panes();
+    if (shown.empty())
+        return;
+    if (shown.front() != m_selection)
+        m_list->pick(shown.front());
+}
+
+std::vector<SettingsPane> SettingsSidebar::shownPanes() const
+{
+    return m_list->panes();
 }
 
 void SettingsSidebar::setSelection(SettingsPane pane)
@@ -227,7 +296,7 @@ QRect SettingsSidebar::rowRect(SettingsPane pane) const
 QStringList SettingsSidebar::headings() const
 {
     QStringList shown;
-    for (const Entry& entry : entries())
+    for (const Entry& entry : m_list->shown())
         if (entry.heading)
             shown << text(displayName(*entry.heading));
     return shown;

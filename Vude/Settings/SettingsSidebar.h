@@ -2,14 +2,20 @@
 // The settings window's sidebar: a search field on top and the fifteen
 // panes in their five sections below, each row a tinted tile with the
 // pane's symbol and its title. A click (or the arrow keys) selects a pane;
-// exactly one is always selected. The search text is kept but filters
-// nothing: every pane stays listed.
+// exactly one is always selected.
+//
+// Typing in the search field lists only the panes whose title, or the title
+// of one of whose rows, contains the text, ignoring case (a section without
+// such a pane loses its heading); Return selects the first of them. The
+// selection stays whatever the filter hides.
 
 #include "Vude/Settings/SettingsPane.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,9 +38,24 @@ public:
         std::optional<SettingsSection> heading;
         SettingsPane pane = SettingsPane::general;
     };
+    /// Every pane under its section's heading.
     static std::vector<Entry> entries();
+    /// `shown` under their sections' headings, in the sidebar's order.
+    static std::vector<Entry> entries(const std::vector<SettingsPane>& shown);
+
+    /// The titles of a pane's rows, for the search.
+    using RowTitles = std::function<QStringList(SettingsPane)>;
+    /// The panes `search` finds, in the sidebar's order; all of them for an
+    /// empty search. `rowTitles` is asked only when the title alone does
+    /// not match.
+    static std::vector<SettingsPane> matching(const QString& search, const RowTitles& rowTitles);
 
     explicit SettingsSidebar(SettingsPane selection, QWidget* parent = nullptr);
+
+    /// Where the search finds a pane's row titles; none: titles only.
+    void setRowTitles(RowTitles rowTitles) { m_rowTitles = std::move(rowTitles); }
+    /// The panes listed now, in order.
+    std::vector<SettingsPane> shownPanes() const;
 
     SettingsPane selection() const { return m_selection; }
     /// Shows `pane` as selected (scrolled into view); never emits `selected`.
@@ -45,7 +66,7 @@ public:
 
     /// The row of `pane` in the sidebar's coordinates.
     QRect rowRect(SettingsPane pane) const;
-    /// The headings shown, in order.
+    /// The headings listed now, in order.
     QStringList headings() const;
 
 signals:
@@ -54,8 +75,11 @@ signals:
 
 private:
     class List;
+    void filter();
+    void pickFirst();
 
     SettingsPane m_selection;
+    RowTitles m_rowTitles;
     QLineEdit* m_search = nullptr;
     ScrollArea* m_scroll = nullptr;
     List* m_list = nullptr;
