@@ -124,6 +124,13 @@ std::string homeRelative(std::string_view path, std::string_view home)
     return std::string(path);
 }
 
+std::string syncFolderPlace(std::string_view syncFolder)
+{
+    return "The sync folder is " + std::string(syncFolder) +
+           ". It can be a link to a folder that Nextcloud, Syncthing or a network share keeps in step with your "
+           "other computers.";
+}
+
 std::string noShortcutsFound(std::string_view shortcutsFolder)
 {
     return std::string(shortcutsNoneFound.shown) + std::string(shortcutsFolder) + ", or add it by name.";

@@ -324,6 +324,11 @@ std::span<const NamedText> all();
 /// any other path as it is.
 std::string homeRelative(std::string_view path, std::string_view home);
 
+/// The sync card's note on where the sync folder is (as homeRelative()
+/// writes it) and what it may be. The product has no such note: its cloud
+/// needs no folder.
+std::string syncFolderPlace(std::string_view syncFolder);
+
 /// The Shortcuts pane's text when no shortcut is found, naming the folder
 /// shortcuts are read from (as homeRelative() writes it).
 std::string noShortcutsFound(std::string_view shortcutsFolder);

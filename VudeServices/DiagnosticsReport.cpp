@@ -105,16 +105,21 @@ std::string DiagnosticsReport::modelText(const std::string& productName)
     return productName.empty() ? std::string(LinuxTexts::reportModelUnknown.shown) : productName;
 }
 
+std::vector<DiagnosticsReport::Row> DiagnosticsReport::identityRows(const Inputs& inputs)
+{
+    return {
+        {"Version", inputs.version + " (" + inputs.build + ")"},
+        {"Build", std::string(buildText(inputs.profile, inputs.installation))},
+        {std::string(LinuxTexts::reportSystemRow.shown), inputs.osVersion},
+    };
+}
+
 DiagnosticsReport DiagnosticsReport::make(Inputs inputs)
 {
     std::vector<Section> sections;
-    sections.push_back({"Vude",
-                        {
-                            {"Version", inputs.version + " (" + inputs.build + ")"},
-                            {"Build", std::string(buildText(inputs.profile, inputs.installation))},
-                            {std::string(LinuxTexts::reportSystemRow.shown), inputs.osVersion},
-                            {"Model", modelText(inputs.model)},
-                        }});
+    Section identity{"Vude", identityRows(inputs)};
+    identity.rows.emplace_back("Model", modelText(inputs.model));
+    sections.push_back(std::move(identity));
 
     Section displays{"Displays", {}};
     for (auto& screen : inputs.screens)

@@ -74,6 +74,11 @@ public:
     static std::string_view buildText(const BuildProfile& profile, SystemDescription::Installation installation);
     /// The "Updates" row: where updates come from, the way the app came.
     static std::string_view updatesText(const BuildProfile& profile, SystemDescription::Installation installation);
+    /// The rows that say which app this is: "Version" (the release and the
+    /// commit), "Build" and the system's. The report's first section and
+    /// the settings' About pane show them alike; `inputs` needs only
+    /// version, build, profile, installation and osVersion.
+    static std::vector<Row> identityRows(const Inputs& inputs);
     /// The "Model" row: the firmware's product name, else "Unknown".
     static std::string modelText(const std::string& productName);
 

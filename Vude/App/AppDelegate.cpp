@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <cstdio>
+
 namespace {
 
 const QString kOpenSettingsNotification = QStringLiteral("app.ruvudav.notch.openSettings");
@@ -30,6 +32,8 @@ AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
+    if (m_deps.defaults)
+        m_deps.defaults->setSaveFailureHandler({});
     m_tickTimer.cancel();
     m_windows.reset();
     // The bridge goes before the shell whose view models it shows pills in;
@@ -50,6 +54,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // expiries.
     m_deps.activation.setActivationPolicy(ActivationPolicy::accessory);
     m_settings = std::make_unique<SettingsStore>(m_deps.defaults);
+    reportCorrectedSettings();
+    watchSettingsSaves();
     {
         std::error_code error;
         const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -187,6 +193,63 @@ void AppDelegate::applicationWillTerminate()
         m_shell->stopDragMonitors();
         m_shell->flushPendingWrites();
     }
+}
+
+// MARK: - The settings file
+
+void AppDelegate::writeError(const std::string& line) const
+{
+    if (m_deps.writeError)
+        m_deps.writeError(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void AppDelegate::reportCorrectedSettings() const
+{
+    const auto keys = m_settings->correctedKeys();
+    if (keys.empty())
+        return;
+    std::string line = "vude: settings out of range or unreadable, used corrected (the file is left as it is): ";
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        line += (i ? ", " : "") + keys[i];
+    writeError(line);
+}
+
+void AppDelegate::watchSettingsSaves()
+{
+    if (!m_deps.defaults)
+        return;
+    QPointer<AppDelegate> self(this);
+    // Writes may come from any thread; the news is the main thread's.
+    m_deps.defaults->setSaveFailureHandler([self](const std::string& reason) {
+        postToMainThread([self, reason] {
+            if (self)
+                self->settingsSaveChanged(reason);
+        });
+    });
+}
+
+void AppDelegate::settingsSaveChanged(const std::string& reason)
+{
+    if (reason == m_settingsSaveError)
+        return;
+    if (!reason.empty())
+        writeError("vude: settings can't be saved: " + reason +
+                   "; changes stay in effect and are saved with the next change that can be");
+    m_settingsSaveError = reason;
+    emit settingsSaveErrorChanged();
+}
+
+bool AppDelegate::launchesAtLogin() const
+{
+    return m_launchAtLogin && m_launchAtLogin->isEnabled();
+}
+
+void AppDelegate::setLaunchesAtLogin(bool on)
+{
+    if (m_launchAtLogin)
+        m_launchAtLogin->setEnabled(on);
 }
 
 void AppDelegate::tick()

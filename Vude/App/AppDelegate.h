@@ -83,6 +83,9 @@ public:
         std::function<void(const std::string&)> writeOutput;
         /// The system log of the bridge; standard error when none.
         std::function<void(std::string_view)> systemLog = {};
+        /// Lines for the user on standard error (settings that were
+        /// corrected, settings that cannot be saved); standard error when none.
+        std::function<void(const std::string&)> writeError = {};
         /// Calls `woke` each time the main thread's event loop wakes, while
         /// `context` lives. Without it the tick never rests.
         std::function<void(QObject* context, std::function<void()> woke)> watchEventLoop = {};
@@ -124,8 +127,22 @@ public:
     /// Ticks so far.
     std::int64_t calendarTick() const { return m_tick ? m_tick->count() : 0; }
 
+    /// Why changes to the settings cannot be saved now; empty while they can.
+    const std::string& settingsSaveError() const { return m_settingsSaveError; }
+    /// Whether "Launch at login" is in effect: the autostart entry exists.
+    bool launchesAtLogin() const;
+    /// Writes or removes the autostart entry, and the setting with it.
+    void setLaunchesAtLogin(bool on);
+
+signals:
+    void settingsSaveErrorChanged();
+
 private:
     void trace(const std::string& line) const { m_deps.trace.trace(line); }
+    void writeError(const std::string& line) const;
+    void reportCorrectedSettings() const;
+    void watchSettingsSaves();
+    void settingsSaveChanged(const std::string& reason);
     void configureModel(NotchViewModel& model);
     void filesDropped(const std::vector<TrayItem>& items);
     void nowPlayingChanged(const NowPlayingState& state);
@@ -144,6 +161,7 @@ private:
     Dependencies m_deps;
 
     std::unique_ptr<SettingsStore> m_settings;
+    std::string m_settingsSaveError;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     std::unique_ptr<NotchShell> m_shell;
     std::unique_ptr<ActivityCoordinator> m_coordinator;

@@ -2,6 +2,8 @@
 
 #include "VudeKit/EnumTraits.h"
 
+#include <algorithm>
+
 namespace AppMenus {
 
 namespace {
@@ -106,6 +108,27 @@ SuppressionDecision toggleSuppression(bool suppressSystemHUD, bool hasAccessibil
         return {.setting = false, .checked = false, .explain = true, .restartsTap = false};
     const bool next = !suppressSystemHUD;
     return {.setting = next, .checked = next, .explain = false, .restartsTap = true};
+}
+
+} // namespace AppMenus
+
+namespace AppMenus {
+
+std::vector<MenuEntry> keyedItems(const std::vector<MenuEntry>& menu)
+{
+    std::vector<MenuEntry> keyed;
+    const auto collect = [&keyed](const auto& self, const std::vector<MenuEntry>& entries) -> void {
+        for (const MenuEntry& entry : entries) {
+            if (entry.kind == MenuEntry::Kind::submenu)
+                self(self, entry.children);
+            const bool taken = std::any_of(keyed.begin(), keyed.end(),
+                                           [&entry](const MenuEntry& known) { return known.shortcut == entry.shortcut; });
+            if (entry.kind == MenuEntry::Kind::item && !entry.shortcut.empty() && !taken)
+                keyed.push_back(entry);
+        }
+    };
+    collect(collect, menu);
+    return keyed;
 }
 
 } // namespace AppMenus

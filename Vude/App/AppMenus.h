@@ -132,6 +132,11 @@ struct ContextInputs {
 std::vector<MenuEntry> statusMenu(const StatusInputs& inputs);
 std::vector<MenuEntry> notchContextMenu(const ContextInputs& inputs);
 
+/// The items of `menu` (submenus included) that show a key, the first item
+/// of each key only: what the app's windows answer to, since a menu that
+/// is not open hears no key.
+std::vector<MenuEntry> keyedItems(const std::vector<MenuEntry>& menu);
+
 /// What choosing "Replace System HUDs" does.
 struct SuppressionDecision {
     /// The setting afterwards.

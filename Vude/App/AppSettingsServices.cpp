@@ -7,12 +7,24 @@
 #include "Vude/Permissions/Permission.h"
 #include "Vude/Permissions/PermissionSystem.h"
 #include "Vude/Shell/NotchWindowController.h"
+#include "Platform/Cloud/FolderCloudDatabase.h"
+#include "Platform/Core/AppResources.h"
+#include "Platform/Core/SystemDescription.h"
+#include "Platform/Shell/FileRevealer.h"
+#include "Vude/App/BuildInfo.h"
+#include "Vude/Permissions/PrivacyPane.h"
+#include "VudeServices/DiagnosticsReport.h"
 #include "VudeServices/EventTapService.h"
 #include "VudeSync/DidoDivuzerore.h"
 
-AppSettingsServices::AppSettingsServices(AppDelegate& app, PermissionSystem& permissions)
-    : m_app(app), m_permissions(permissions)
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+AppSettingsServices::AppSettingsServices(AppDelegate& app, PermissionSystem& permissions, FileRevealer& revealer)
+    : m_app(app), m_permissions(permissions), m_revealer(revealer)
 {
+    connect(&m_app, &AppDelegate::settingsSaveErrorChanged, this, &SettingsServices::settingsSaveErrorChanged);
     // The authorization read here is the one kept; its changes come later.
     m_bluetoothWatch = m_permissions.observeBluetoothAuthorization([this] { emit inputsChanged(); });
 }
@@ -218,4 +230,70 @@ SyncCoordinator* AppSettingsServices::sync()
 {
     auto* sync = dynamic_cast<CoordinatorAppSync*>(m_app.sync());
     return sync ? &sync->coordinator() : nullptr;
+}
+
+// MARK: - The settings file and the autostart entry
+
+std::string AppSettingsServices::settingsSaveError() const
+{
+    return m_app.settingsSaveError();
+}
+
+bool AppSettingsServices::launchesAtLogin() const
+{
+    return m_app.launchesAtLogin();
+}
+
+void AppSettingsServices::setLaunchesAtLogin(bool on)
+{
+    m_app.setLaunchesAtLogin(on);
+}
+
+// MARK: - Files and the help page
+
+fs::path AppSettingsServices::syncFolder() const
+{
+    return FolderCloudDatabase::defaultFolder();
+}
+
+void AppSettingsServices::showInFiles(const fs::path& place)
+{
+    // Making the folder would change what it means (no sync folder is no
+    // account), so one that is not there is shown by where it would go.
+    fs::path shown = place;
+    std::error_code error;
+    while (fs::symlink_status(shown, error).type() == fs::file_type::not_found && shown.has_relative_path())
+        shown = shown.parent_path();
+    m_revealer.reveal(shown);
+}
+
+std::vector<std::pair<std::string, std::string>> AppSettingsServices::aboutRows() const
+{
+    DiagnosticsReport::Inputs inputs;
+    inputs.version = std::string(BuildInfo::version());
+    inputs.build = std::string(BuildInfo::build());
+    inputs.osVersion = SystemDescription::systemRow();
+    inputs.profile = profile();
+    inputs.installation = SystemDescription::installation(AppResources::runningExecutable());
+    return DiagnosticsReport::identityRows(inputs);
+}
+
+std::optional<fs::path> AppSettingsServices::helpPage() const
+{
+    const auto page = AppResources::resource(PrivacyPane::helpPageResource);
+    std::error_code error;
+    if (!page || !fs::is_regular_file(*page, error))
+        return std::nullopt;
+    return page;
+}
+
+bool AppSettingsServices::hasHelpPage() const
+{
+    return helpPage().has_value();
+}
+
+void AppSettingsServices::openHelpPage()
+{
+    if (const auto page = helpPage())
+        m_permissions.seams().urls.open(QUrl::fromLocalFile(QString::fromStdString(page->string())));
 }

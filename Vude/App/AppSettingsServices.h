@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppDelegate;
+class FileRevealer;
 class NotchWindowController;
 class PermissionSystem;
 class DidoDivuzerore;
@@ -25,7 +26,7 @@ class DidoDivuzerore;
 class AppSettingsServices final : public SettingsServices {
     Q_OBJECT
 public:
-    AppSettingsServices(AppDelegate& app, PermissionSystem& permissions);
+    AppSettingsServices(AppDelegate& app, PermissionSystem& permissions, FileRevealer& revealer);
     ~AppSettingsServices() override;
 
     SettingsStore& settings() override;
@@ -62,13 +63,26 @@ public:
 
     SyncCoordinator* sync() override;
 
+    std::string settingsSaveError() const override;
+    bool launchesAtLogin() const override;
+    void setLaunchesAtLogin(bool on) override;
+
+    std::filesystem::path syncFolder() const override;
+    void showInFiles(const std::filesystem::path& place) override;
+    std::vector<std::pair<std::string, std::string>> aboutRows() const override;
+    bool hasHelpPage() const override;
+    void openHelpPage() override;
+
 private:
+    std::optional<std::filesystem::path> helpPage() const;
+
     NotchWindowController* controller() const;
     /// The repository now, followed from the first look.
     std::shared_ptr<DidoDivuzerore> repository() const;
 
     AppDelegate& m_app;
     PermissionSystem& m_permissions;
+    FileRevealer& m_revealer;
     mutable const DidoDivuzerore* m_watched = nullptr;
     mutable QMetaObject::Connection m_watch;
     /// The Accessibility answer last handed to a pane.

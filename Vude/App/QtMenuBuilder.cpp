@@ -18,8 +18,7 @@ void fill(QMenu& menu, const std::vector<MenuEntry>& entries, const Handlers& ha
         }
         case MenuEntry::Kind::item: {
             auto* action = menu.addAction(QString::fromStdString(entry.title));
-            if (!entry.shortcut.empty())
-                action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(entry.shortcut)));
+            action->setShortcut(keySequence(entry));
             action->setCheckable(entry.checkable);
             action->setChecked(entry.checked);
             action->setEnabled(entry.enabled);
@@ -35,6 +34,27 @@ void fill(QMenu& menu, const std::vector<MenuEntry>& entries, const Handlers& ha
             break;
         }
         }
+    }
+}
+
+QKeySequence keySequence(const MenuEntry& entry)
+{
+    if (entry.shortcut.empty())
+        return {};
+    return QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(entry.shortcut));
+}
+
+void addShortcuts(QWidget& window, const std::vector<MenuEntry>& entries, const Handlers& handlers)
+{
+    for (const MenuEntry& entry : entries) {
+        auto* action = new QAction(&window);
+        action->setShortcut(keySequence(entry));
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, &window, [entry, handlers] {
+            if (handlers.perform)
+                handlers.perform(entry);
+        });
+        window.addAction(action);
     }
 }
 

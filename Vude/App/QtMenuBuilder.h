@@ -21,6 +21,13 @@ struct Handlers {
 /// Adds `entries` to `menu`; submenus become children of it.
 void fill(QMenu& menu, const std::vector<MenuEntry>& entries, const Handlers& handlers);
 
+/// What `entry` shows as its key: Ctrl and its shortcut; empty for none.
+QKeySequence keySequence(const MenuEntry& entry);
+
+/// Makes `window` answer to the keys of `entries` (AppMenus::keyedItems)
+/// while it is the active window, as choosing the item would.
+void addShortcuts(QWidget& window, const std::vector<MenuEntry>& entries, const Handlers& handlers);
+
 /// The action of `menu` (submenus searched too) titled `title`; none when absent.
 QAction* findAction(const QMenu& menu, const QString& title);
 

@@ -171,6 +171,18 @@ AppMenus::ContextInputs ShellAppWindows::contextInputs() const
     };
 }
 
+QtMenuBuilder::Handlers ShellAppWindows::menuHandlers()
+{
+    return {.perform = [this](const MenuEntry& entry) { perform(entry); },
+            .checkedAfter = [this](const MenuEntry& entry) { return checkedAfter(entry); }};
+}
+
+void ShellAppWindows::answerMenuKeys(QWidget& window)
+{
+    // The status menu holds every key the menus show.
+    QtMenuBuilder::addShortcuts(window, AppMenus::keyedItems(AppMenus::statusMenu(statusInputs())), menuHandlers());
+}
+
 bool ShellAppWindows::checkedAfter(const MenuEntry& entry) const
 {
     switch (entry.action) {
@@ -188,9 +200,7 @@ void ShellAppWindows::buildStatusItem()
     if (m_statusMenu)
         return;
     m_statusMenu = std::make_unique<QMenu>();
-    QtMenuBuilder::fill(*m_statusMenu, AppMenus::statusMenu(statusInputs()),
-                        {.perform = [this](const MenuEntry& entry) { perform(entry); },
-                         .checkedAfter = [this](const MenuEntry& entry) { return checkedAfter(entry); }});
+    QtMenuBuilder::fill(*m_statusMenu, AppMenus::statusMenu(statusInputs()), menuHandlers());
     // A settings pane may change the setting too: the mark follows it.
     QObject::connect(m_statusMenu.get(), &QMenu::aboutToShow, m_statusMenu.get(), [this] {
         if (auto* action = QtMenuBuilder::findAction(*m_statusMenu, AppMenus::replaceHUDsTitle))
@@ -232,9 +242,7 @@ bool ShellAppWindows::statusItemShown() const
 std::unique_ptr<QMenu> ShellAppWindows::notchContextMenu()
 {
     auto menu = std::make_unique<QMenu>();
-    QtMenuBuilder::fill(*menu, AppMenus::notchContextMenu(contextInputs()),
-                        {.perform = [this](const MenuEntry& entry) { perform(entry); },
-                         .checkedAfter = [this](const MenuEntry& entry) { return checkedAfter(entry); }});
+    QtMenuBuilder::fill(*menu, AppMenus::notchContextMenu(contextInputs()), menuHandlers());
     return menu;
 }
 
@@ -434,7 +442,7 @@ void ShellAppWindows::openSettings()
         return;
     }
     if (!m_settingsServices)
-        m_settingsServices = std::make_unique<AppSettingsServices>(m_app, m_desktop.permissions);
+        m_settingsServices = std::make_unique<AppSettingsServices>(m_app, m_desktop.permissions, m_desktop.revealer);
     SettingsEnvironment environment{
         .view = {m_desktop.scheduler, m_desktop.steadyClock ? *m_desktop.steadyClock : m_desktop.clock,
                  m_desktop.reduceMotion},
@@ -457,6 +465,7 @@ void ShellAppWindows::openSettings()
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRect area = primary ? primary->availableGeometry() : QRect(0, 0, 1280, 800);
     window->setGeometry(SettingsWindowPlacement::frame(saved, SettingsWindowPlacement::contentSize, area, screens));
+    answerMenuKeys(*window);
     m_settingsWindow = window;
     bringForward(*window, m_desktop.activation);
 }
@@ -505,6 +514,7 @@ void ShellAppWindows::showOnboarding()
     window->resize(700, 620);
     if (const QScreen* primary = QGuiApplication::primaryScreen())
         window->setGeometry(SettingsWindowPlacement::centred(window->size(), primary->availableGeometry()));
+    answerMenuKeys(*window);
     m_onboardingWindow = window;
     m_desktop.activation.setActivationPolicy(ActivationPolicy::regular);
     bringForward(*window, m_desktop.activation);

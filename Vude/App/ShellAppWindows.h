@@ -5,7 +5,9 @@
 // right click, the settings window (one instance, kept when closed), the
 // onboarding window and its lifecycle, and the menus' actions, the
 // diagnostics export among them. What the menus hold is decided by
-// AppMenus; this class gathers its inputs and carries out its actions.
+// AppMenus; this class gathers its inputs and carries out its actions. The
+// keys the menus show (Ctrl+, and Ctrl+Q) work in the settings and
+// onboarding windows too, whose keyboard no closed menu hears.
 //
 // Main thread only. Owned by the delegate, whose parts it reaches through
 // its accessors; delayed work is cancelled when it goes.
@@ -18,6 +20,7 @@
 #include "Vude/App/AppMenus.h"
 #include "Vude/App/AppWindows.h"
 #include "Vude/App/DiagnosticsExport.h"
+#include "Vude/App/QtMenuBuilder.h"
 #include "VudeKit/ClockSource.h"
 #include "VudeKit/Scheduler.h"
 
@@ -110,6 +113,9 @@ public:
     QWidget* onboardingWindow() const { return m_onboardingWindow.data(); }
 
 private:
+    QtMenuBuilder::Handlers menuHandlers();
+    /// The keys the menus show work in `window` too.
+    void answerMenuKeys(QWidget& window);
     bool checkedAfter(const MenuEntry& entry) const;
     bool trayAvailable() const;
     void showStatusItem();

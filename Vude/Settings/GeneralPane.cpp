@@ -68,7 +68,7 @@ void GeneralPane::bind(const SettingsPaneInputs& inputs)
         build();
     else if (syncChanged && m_syncCard) {
         // The card follows one coordinator; a new one gets a new card in place.
-        auto* card = new SyncCard(*m_inputs.settings, m_inputs.sync, m_environment);
+        auto* card = makeSyncCard();
         delete m_stack->replaceWidget(m_syncCard, card);
         m_syncCard->deleteLater();
         m_syncCard = card;
@@ -90,7 +90,16 @@ void GeneralPane::build()
                 footnote = QString::fromUtf8(*each.footnote);
             auto* row = new SettingsRow(QString::fromUtf8(each.label), control, footnote);
             card->addRow(row);
-            m_bindings->bind(control, each.get, each.set);
+            // The autostart entry, not the setting, says whether Vude starts at login.
+            if (each.get == &SettingsStore::launchAtLogin && m_inputs.launchesAtLogin)
+                m_bindings->bind(
+                    control, [this] { return m_inputs.launchesAtLogin && m_inputs.launchesAtLogin(); },
+                    [this](bool on) {
+                        if (m_inputs.setLaunchesAtLogin)
+                            m_inputs.setLaunchesAtLogin(on);
+                    });
+            else
+                m_bindings->bind(control, each.get, each.set);
         }
         m_stack->addWidget(card);
     };
@@ -117,7 +126,7 @@ void GeneralPane::build()
     m_bindings->follow([this] { noteSizeAdjustments(); });
 
     m_stack->addWidget(SettingsText::sectionTitle(qt(LinuxTexts::syncSectionTitle.shown)));
-    m_syncCard = new SyncCard(store, m_inputs.sync, m_environment);
+    m_syncCard = makeSyncCard();
     m_stack->addWidget(m_syncCard);
 
     m_stack->addWidget(SettingsText::sectionTitle(QStringLiteral("Detected geometry")));
@@ -135,6 +144,15 @@ void GeneralPane::build()
     geometryCard->addRow(m_geometry);
     m_stack->addWidget(geometryCard);
     m_stack->addStretch(1);
+}
+
+SyncCard* GeneralPane::makeSyncCard()
+{
+    return new SyncCard(*m_inputs.settings, m_inputs.sync, m_environment,
+                        SyncCard::Folder{m_inputs.syncFolder, [this] {
+                                             if (m_inputs.showSyncFolder)
+                                                 m_inputs.showSyncFolder();
+                                         }});
 }
 
 void GeneralPane::noteSizeAdjustments()

@@ -1,6 +1,8 @@
 #pragma once
 // The General pane: the notch's behaviour and gesture switches, the tuning
 // sliders, the sync card and the geometry the app detected on each screen.
+// "Launch at login" shows whether the autostart entry exists and writes or
+// removes it (the setting follows); every other switch shows its setting.
 //
 // A change of either notch size adjustment, whoever writes it, rebuilds the
 // panels (a drag rebuilds at every step); an unchanged value and building
@@ -52,6 +54,7 @@ protected:
 
 private:
     void build();
+    SyncCard* makeSyncCard();
     void noteSizeAdjustments();
     void refreshGeometry();
 

@@ -37,9 +37,17 @@ SettingsPaneInputs settingsPaneInputs(SettingsPane pane, SettingsServices& servi
     SettingsStore* settings = &services.settings();
     SettingsServices* each = &services;
     switch (pane) {
-    case SettingsPane::general:
-        return GeneralPaneInputs{settings, [each] { return each->geometryReport(); },
-                                 [each] { each->rebuildPanels(); }, services.sync()};
+    case SettingsPane::general: {
+        const auto folder = services.syncFolder();
+        return GeneralPaneInputs{settings,
+                                 [each] { return each->geometryReport(); },
+                                 [each] { each->rebuildPanels(); },
+                                 services.sync(),
+                                 [each] { return each->launchesAtLogin(); },
+                                 [each](bool on) { each->setLaunchesAtLogin(on); },
+                                 folder,
+                                 [each, folder] { each->showInFiles(folder); }};
+    }
     case SettingsPane::battery:
         return BatteryPaneInputs{settings};
     case SettingsPane::connectivity:
@@ -78,8 +86,12 @@ SettingsPaneInputs settingsPaneInputs(SettingsPane pane, SettingsServices& servi
         return QuickAppsPaneInputs{services.quickAppsService(), [each] { each->refreshQuickApps(); }};
     case SettingsPane::clipboard:
         return ClipboardPaneInputs{settings, services.clipboardService(), [each] { each->refreshClips(); }};
-    case SettingsPane::about:
-        return AboutPaneInputs{pane};
+    case SettingsPane::about: {
+        std::function<void()> openHelp;
+        if (services.hasHelpPage())
+            openHelp = [each] { each->openHelpPage(); };
+        return AboutPaneInputs{pane, services.aboutRows(), std::move(openHelp)};
+    }
     }
     return AboutPaneInputs{pane};
 }

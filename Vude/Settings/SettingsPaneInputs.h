@@ -12,8 +12,10 @@
 #include "VudeServices/BuildProfile.h"
 #include "VudeSync/Snapshots.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,6 +35,15 @@ struct GeneralPaneInputs {
     /// Rebuilds the notch panels (after a notch size adjustment).
     std::function<void()> rebuildPanels;
     SyncCoordinator* sync = nullptr;
+    /// Whether the autostart entry exists, read when called; none: the
+    /// switch shows the setting.
+    std::function<bool()> launchesAtLogin;
+    /// Writes or removes the autostart entry, and the setting with it.
+    std::function<void(bool)> setLaunchesAtLogin;
+    /// The folder sync goes through, there or not.
+    std::filesystem::path syncFolder;
+    /// Shows the sync folder in the file manager.
+    std::function<void()> showSyncFolder;
 };
 
 struct BatteryPaneInputs {
@@ -124,6 +135,10 @@ struct ClipboardPaneInputs {
 
 struct AboutPaneInputs {
     SettingsPane pane = SettingsPane::about;
+    /// Name and value: the version, the build and the system.
+    std::vector<std::pair<std::string, std::string>> rows;
+    /// Opens the help page; none when the app has no help page.
+    std::function<void()> openHelp;
 };
 
 using SettingsPaneInputs =

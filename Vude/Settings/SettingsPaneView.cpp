@@ -1,5 +1,6 @@
 #include "Vude/Settings/SettingsPaneView.h"
 
+#include "Vude/Settings/AboutPane.h"
 #include "Vude/Settings/BatteryPane.h"
 #include "Vude/Settings/CalendarPane.h"
 #include "Vude/Settings/ClipboardPane.h"
@@ -44,7 +45,7 @@ SettingsPaneView* makeSettingsPaneView(SettingsPane pane, const SettingsEnvironm
     case SettingsPane::fileTray:
         return new FileTrayPane(environment, parent);
     case SettingsPane::about:
-        return new UnbuiltPane(pane, parent);
+        return new AboutPane(environment, parent);
     case SettingsPane::idleLock:
         return new IdleLockPane(environment, parent);
     case SettingsPane::clipboard:

@@ -1,7 +1,9 @@
 #include "Vude/Settings/SettingsRootView.h"
 
+#include "Vude/Settings/NoticeCards.h"
 #include "Vude/Settings/SettingsPaneInputs.h"
 #include "Vude/Settings/SettingsPaneView.h"
+#include "Vude/Settings/SettingsSearch.h"
 #include "Vude/Settings/SettingsServices.h"
 #include "Vude/Settings/SettingsSidebar.h"
 #include "Vude/Settings/SettingsText.h"
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 const QString SettingsRootView::openShortcutsNotification = QStringLiteral("app.ruvudav.notch.openShortcuts");
 const QString SettingsRootView::openQuickAppsNotification = QStringLiteral("app.ruvudav.notch.openQuickApps");
@@ -96,6 +99,7 @@ SettingsRootView::SettingsRootView(SettingsServices& services, const SettingsEnv
     m_sidebar = new SettingsSidebar(selection, this);
     columns->addWidget(m_sidebar);
     connect(m_sidebar, &SettingsSidebar::selected, this, [this](SettingsPane pane) { select(pane); });
+    m_sidebar->setRowTitles([this](SettingsPane pane) { return rowTitles(pane); });
 
     auto* detail = new QWidget(this);
     detail->setAutoFillBackground(true);
@@ -104,6 +108,15 @@ SettingsRootView::SettingsRootView(SettingsServices& services, const SettingsEnv
     detail->setPalette(background);
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    // Above the scrolling pane, so it stays in sight whichever pane shows.
+    auto* notice = new QWidget(detail);
+    auto* noticeLayout = new QVBoxLayout(notice);
+    noticeLayout->setContentsMargins(detailPadding, detailPadding, detailPadding, 0);
+    m_saveNotice = new UnavailableCard(QString(), saveNoticeDetail(), notice);
+    m_saveNotice->setObjectName(QStringLiteral("saveNotice"));
+    noticeLayout->addWidget(m_saveNotice);
+    detailLayout->addWidget(notice);
     m_scroll = new ScrollArea(detail);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     styleSettingsScrollBar(*m_scroll);
@@ -128,6 +141,26 @@ SettingsRootView::SettingsRootView(SettingsServices& services, const SettingsEnv
     notifications.addObserver(openQuickAppsNotification, this,
                               [this](const Notification&) { select(SettingsPane::quickApps); });
     connect(&m_services, &SettingsServices::inputsChanged, this, [this] { refreshInputs(); });
+    connect(&m_services, &SettingsServices::settingsSaveErrorChanged, this, [this] { refreshSaveNotice(); });
+    refreshSaveNotice();
+}
+
+QString SettingsRootView::saveNoticeTitle(const QString& reason)
+{
+    return QStringLiteral("Settings can't be saved: ") + reason;
+}
+
+QString SettingsRootView::saveNoticeDetail()
+{
+    return QStringLiteral("Your changes apply until Vude quits, and are saved with the next change once the "
+                          "settings folder can be written.");
+}
+
+void SettingsRootView::refreshSaveNotice()
+{
+    const QString reason = QString::fromStdString(m_services.settingsSaveError());
+    m_saveNotice->titleText()->setText(saveNoticeTitle(reason));
+    m_saveNotice->parentWidget()->setVisible(!reason.isEmpty());
 }
 
 SettingsRootView::~SettingsRootView() = default;
@@ -172,6 +205,16 @@ void SettingsRootView::showPane()
     pane->bind(settingsPaneInputs(m_selection, m_services));
     pane->show();
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+QStringList SettingsRootView::rowTitles(SettingsPane pane)
+{
+    if (const auto known = m_rowTitles.find(pane); known != m_rowTitles.end())
+        return known->second;
+    // Never shown: a pane starts its own work (a listing, a scan) only when shown.
+    const std::unique_ptr<SettingsPaneView> copy(makeSettingsPaneView(pane, m_environment, nullptr));
+    copy->bind(settingsPaneInputs(pane, m_services));
+    return m_rowTitles[pane] = SettingsSearch::rowTitles(*copy);
 }
 
 void SettingsRootView::refreshInputs()

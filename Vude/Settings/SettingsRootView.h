@@ -14,6 +14,9 @@
 // a change (the repository republished), never rebuilt. System values in
 // the inputs (a permission) are read then and not watched.
 //
+// While the settings cannot be saved, a notice above the detail says so and
+// why, until they can again.
+//
 // Main thread only. `services`, `environment` and `notifications` outlive it.
 
 #include "Platform/Core/NotificationCenter.h"
@@ -21,10 +24,14 @@
 #include "Vude/Settings/SettingsPane.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <map>
 
 class ScrollArea;
 class SettingsPaneView;
+class UnavailableCard;
 class SettingsServices;
 class SettingsSidebar;
 
@@ -56,16 +63,28 @@ public:
     /// Hands the shown pane its inputs again, in place.
     void refreshInputs();
 
+    /// The notice's title and detail for `reason`.
+    static QString saveNoticeTitle(const QString& reason);
+    static QString saveNoticeDetail();
+    /// The notice; hidden while the settings are saved.
+    UnavailableCard* saveNotice() const { return m_saveNotice; }
+
 private:
     void showPane();
+    void refreshSaveNotice();
+    /// The titles of `pane`'s rows for the search: read from a copy of the
+    /// pane made (and dropped) the first time a search asks.
+    QStringList rowTitles(SettingsPane pane);
 
     SettingsServices& m_services;
     const SettingsEnvironment& m_environment;
     SettingsPane m_selection;
     SettingsSidebar* m_sidebar = nullptr;
     ScrollArea* m_scroll = nullptr;
+    UnavailableCard* m_saveNotice = nullptr;
     QWidget* m_column = nullptr;
     class Header;
     Header* m_header = nullptr;
     QPointer<SettingsPaneView> m_pane;
+    std::map<SettingsPane, QStringList> m_rowTitles;
 };

@@ -16,8 +16,10 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CalendarService;
@@ -83,9 +85,31 @@ public:
     /// None where no store could be opened.
     virtual SyncCoordinator* sync() = 0;
 
+    // The settings file and the autostart entry.
+    /// Why changes to the settings cannot be saved now; empty while they can.
+    virtual std::string settingsSaveError() const = 0;
+    /// Whether the autostart entry exists, read at each call.
+    virtual bool launchesAtLogin() const = 0;
+    /// Writes or removes the autostart entry, and stores the setting.
+    virtual void setLaunchesAtLogin(bool on) = 0;
+
+    // Files and the help page.
+    /// The folder sync goes through, there or not.
+    virtual std::filesystem::path syncFolder() const = 0;
+    /// Shows `place` in the file manager; a place that is not there yet by
+    /// the nearest folder above it that is.
+    virtual void showInFiles(const std::filesystem::path& place) = 0;
+    /// The rows that name this build: the diagnostics' Version, Build and
+    /// System rows.
+    virtual std::vector<std::pair<std::string, std::string>> aboutRows() const = 0;
+    virtual bool hasHelpPage() const = 0;
+    virtual void openHelpPage() = 0;
+
 signals:
     /// Something a pane was handed other than the store changed: the
     /// repository arrived or republished its shortcuts, or Accessibility
     /// answered otherwise.
     void inputsChanged();
+    /// settingsSaveError() changed.
+    void settingsSaveErrorChanged();
 };

@@ -1,5 +1,7 @@
 #include "Vude/Settings/SyncCard.h"
 
+#include "Platform/Core/Environment.h"
+#include "Vude/Settings/PaneControls.h"
 #include "Vude/Settings/SettingsBindings.h"
 #include "Vude/Settings/SettingsCard.h"
 #include "Vude/Settings/SettingsRow.h"
@@ -149,8 +151,13 @@ SyncCard::Lines SyncCard::lines(const State& state, Date now)
     return lines;
 }
 
+QString SyncCard::folderText(const std::filesystem::path& folder, std::string_view home)
+{
+    return QString::fromStdString(LinuxTexts::syncFolderPlace(LinuxTexts::homeRelative(folder.string(), home)));
+}
+
 SyncCard::SyncCard(SettingsStore& settings, SyncCoordinator* sync, const SettingsEnvironment& environment,
-                   QWidget* parent)
+                   Folder folder, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_sync(sync), m_hasSync(sync != nullptr), m_environment(environment)
 {
     auto* outer = new QVBoxLayout(this);
@@ -218,6 +225,22 @@ SyncCard::SyncCard(SettingsStore& settings, SyncCoordinator* sync, const Setting
             m_sync->refreshAccountStatus();
     });
     card->addRow(block);
+
+    auto* place = new QWidget;
+    auto* placeRow = new QHBoxLayout(place);
+    placeRow->setContentsMargins(14, 11, 14, 11);
+    placeRow->setSpacing(8);
+    const std::string home = Environment::process()("HOME").value_or("");
+    m_folderNote = new SettingsText(folderText(folder.path, home), Vude::Type_::settingsFootnote, Vude::Stone::x400);
+    placeRow->addWidget(m_folderNote, 1);
+    m_showFolder = PaneControls::textButton(environment.view, qt(LinuxTexts::trayShowInFiles.shown),
+                                            Vude::Type_::settingsFootnote, Vude::Accent::x500);
+    placeRow->addWidget(m_showFolder, 0, Qt::AlignTop);
+    connect(m_showFolder, &QAbstractButton::clicked, this, [show = std::move(folder.show)] {
+        if (show)
+            show();
+    });
+    card->addRow(place);
 
     m_bindings = new SettingsBindings(settings, this);
     m_bindings->bind(m_switch, &SettingsStore::syncEnabled, &SettingsStore::setSyncEnabled);

@@ -5,6 +5,9 @@
 // pushed, the store's error) with a "Check now" button that asks the
 // coordinator to check the account once more per press.
 //
+// Below it, where the sync folder is (with "~" for the home folder) and that
+// a link to a folder another tool keeps in step works, with "Show in Files".
+//
 // Without a coordinator (no store could be opened) the block reads as a
 // folder that could not be reached, and "Check now" does nothing.
 
@@ -18,6 +21,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -78,15 +83,25 @@ public:
     static constexpr int dotDiameter = 7;
     static constexpr int maximumErrorLines = 4;
 
+    /// The sync folder, and what shows it in the file manager.
+    struct Folder {
+        std::filesystem::path path;
+        std::function<void()> show;
+    };
+    /// What the card says of `folder`, the home folder written as "~".
+    static QString folderText(const std::filesystem::path& folder, std::string_view home);
+
     /// `sync` may be none; `settings` and `environment` outlive the card.
     SyncCard(SettingsStore& settings, SyncCoordinator* sync, const SettingsEnvironment& environment,
-             QWidget* parent = nullptr);
+             Folder folder = {}, QWidget* parent = nullptr);
 
     State state() const;
     Lines shownLines() const { return lines(state(), m_environment.wallClock.now()); }
 
     SettingsSwitch* syncSwitch() const { return m_switch; }
     PlainButton* checkNowButton() const { return m_checkNow; }
+    SettingsText* folderNote() const { return m_folderNote; }
+    PlainButton* showFolderButton() const { return m_showFolder; }
     SettingsText* statusText() const { return m_status; }
     SettingsText* localOnlyText() const { return m_localOnly; }
     SettingsText* pushPendingText() const { return m_pushPending; }
@@ -114,4 +129,6 @@ private:
     QLabel* m_pushFailure = nullptr;
     ClampedText* m_containerError = nullptr;
     PlainButton* m_checkNow = nullptr;
+    SettingsText* m_folderNote = nullptr;
+    PlainButton* m_showFolder = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -708,4 +709,61 @@ TEST(AppDelegate, LaunchAtLoginKeepsTheAutostartEntryOfThisBinary)
 
     app.settings()->setLaunchAtLogin(false);
     EXPECT_FALSE(std::filesystem::exists(entry));
+
+    app.setLaunchesAtLogin(true);
+    EXPECT_TRUE(app.launchesAtLogin());
+    std::filesystem::remove(entry);
+    EXPECT_FALSE(app.launchesAtLogin()) << "the entry, not the setting, answers";
+}
+
+TEST(AppDelegate, SettingsStoredOutOfRangeAreNamedOnceOnStandardError)
+{
+    AppRig rig;
+    rig.bridge.defaults->set("handlerWidth", 1e6);
+    rig.bridge.defaults->set("notchHeightAdjust", 300.0);
+    AppDelegate& app = rig.launch();
+    ASSERT_EQ(rig.errorLines.size(), 1u);
+    EXPECT_NE(rig.errorLines[0].find("notchHeightAdjust, handlerWidth"), std::string::npos) << rig.errorLines[0];
+    EXPECT_EQ(app.settings()->handlerWidth(), 400);
+    rig.advance(std::chrono::seconds(2));
+    EXPECT_EQ(rig.errorLines.size(), 1u);
+
+    AppRig clean;
+    clean.launch();
+    EXPECT_TRUE(clean.errorLines.empty()) << "nothing to say about a file in range";
+}
+
+/// User defaults whose saves fail or work as the test says.
+class FlakyDefaults final : public InMemoryUserDefaults {
+public:
+    void setSaveFailureHandler(SaveFailureHandler handler) override { tell = std::move(handler); }
+    SaveFailureHandler tell;
+};
+
+TEST(AppDelegate, SettingsThatCannotBeSavedAreSaidOncePerFailure)
+{
+    AppRig rig;
+    auto flaky = std::make_shared<FlakyDefaults>();
+    rig.bridge.defaults = flaky;
+    AppDelegate& app = rig.launch();
+    ASSERT_TRUE(flaky->tell);
+    QSignalSpy changed(&app, &AppDelegate::settingsSaveErrorChanged);
+
+    // Told from a writer's thread: the delegate hears it on the main thread.
+    std::thread([&] { flaky->tell("cannot create a temporary file in /home/u/.config/Vude: Read-only file system"); })
+        .join();
+    EXPECT_TRUE(app.settingsSaveError().empty()) << "not before the event loop turns";
+    testsupport::waitUntil([&] { return !app.settingsSaveError().empty(); });
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(rig.errorLines.size(), 1u);
+    EXPECT_EQ(rig.errorLines[0].rfind("vude: settings can't be saved: cannot create a temporary file in", 0), 0u)
+        << rig.errorLines[0];
+
+    flaky->tell("");
+    testsupport::waitUntil([&] { return app.settingsSaveError().empty(); });
+    EXPECT_EQ(rig.errorLines.size(), 1u) << "saving again is no news on standard error";
+    flaky->tell("No space left on device");
+    testsupport::waitUntil([&] { return !app.settingsSaveError().empty(); });
+    EXPECT_EQ(rig.errorLines.size(), 2u) << "a new failure is said again";
+    EXPECT_EQ(changed.count(), 3);
 }

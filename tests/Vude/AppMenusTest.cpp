@@ -158,6 +158,34 @@ TEST(AppMenusTest, WithoutATrayTheStatusCommandsJoinTheContextMenu)
     }
 }
 
+TEST(AppMenusTest, TheKeysTheMenusShowAreOneItemEach)
+{
+    struct Case {
+        const char* why;
+        std::vector<MenuEntry> menu;
+        std::vector<std::pair<std::string, MenuAction>> keyed;
+    };
+    const std::vector<Case> cases{
+        {"the status menu", AppMenus::statusMenu({}), {{",", MenuAction::openSettings}, {"q", MenuAction::quit}}},
+        {"the context menu", AppMenus::notchContextMenu({}),
+         {{",", MenuAction::openSettings}, {"q", MenuAction::terminate}}},
+        {"the context menu with the status commands: each key once",
+         AppMenus::notchContextMenu({.statusItemShown = false}),
+         {{",", MenuAction::openSettings}, {"q", MenuAction::terminate}}},
+        {"a key inside a submenu counts",
+         {MenuEntry::submenu("More", {MenuEntry::item("Deep", MenuAction::fireBurst, "b")}),
+          MenuEntry::item("Plain", MenuAction::toggleRavo)},
+         {{"b", MenuAction::fireBurst}}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.why);
+        std::vector<std::pair<std::string, MenuAction>> keyed;
+        for (const MenuEntry& entry : AppMenus::keyedItems(each.menu))
+            keyed.emplace_back(entry.shortcut, entry.action);
+        EXPECT_EQ(keyed, each.keyed);
+    }
+}
+
 TEST(AppMenusTest, BurstFiresTheDebugKindsOverThreeAndASixthSeconds)
 {
     using namespace std::chrono_literals;

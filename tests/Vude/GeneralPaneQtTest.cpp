@@ -5,6 +5,7 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Settings/SyncCard.h"
 #include "Vude/Settings/ValueSlider.h"
+#include "Vude/Toolkit/PlainButton.h"
 
 #include "SettingsRig.h"
 #include "WidgetPicture.h"
@@ -72,6 +73,39 @@ TEST_F(GeneralPaneQtTest, EachSwitchWritesItsOwnKeyAtOnce)
         EXPECT_EQ(rig.defaults->boolForKey(key), before);
     }
     EXPECT_EQ(rebuilds(), 0);
+}
+
+// After the settings file was set aside the setting reads off while the
+// autostart entry stays: the switch shows the entry.
+TEST_F(GeneralPaneQtTest, LaunchAtLoginShowsTheAutostartEntryNotTheSetting)
+{
+    rig.store.setLaunchAtLogin(false);
+    rig.services.autostartEntry = true;
+    GeneralPane& general = make();
+    general.show();
+    SettingsSwitch* launch = general.switchNamed("Launch at login");
+    ASSERT_NE(launch, nullptr);
+    EXPECT_TRUE(launch->isOn());
+
+    QTest::mouseClick(launch, Qt::LeftButton);
+    EXPECT_EQ(rig.services.log, std::vector<std::string>{"setLaunchesAtLogin(off)"});
+    EXPECT_FALSE(launch->isOn());
+
+    rig.store.setLaunchAtLogin(true);
+    EXPECT_FALSE(launch->isOn()) << "the setting alone starts nothing at login";
+    rig.services.autostartEntry = true;
+    rig.store.setDemoMode(true);
+    EXPECT_TRUE(launch->isOn()) << "read again with the next refresh";
+}
+
+TEST_F(GeneralPaneQtTest, ShowInFilesShowsTheSyncFolder)
+{
+    rig.services.cloudFolder = "/home/ana/.local/share/Vude/Cloud";
+    GeneralPane& general = make();
+    general.show();
+    ASSERT_NE(general.syncCard(), nullptr);
+    QTest::mouseClick(general.syncCard()->showFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(rig.services.log, std::vector<std::string>{"showInFiles(/home/ana/.local/share/Vude/Cloud)"});
 }
 
 TEST_F(GeneralPaneQtTest, TheDemoSwitchFollowsAWriteMadeElsewhere)

@@ -1,7 +1,9 @@
 // The settings window's content: what each pane is handed and what its
 // callbacks reach, the sidebar and its selection, the pane requests from the
 // Desk, and the detail column's header and pane slot.
+#include "Vude/Settings/AboutPane.h"
 #include "Vude/Settings/IdleLockPane.h"
+#include "Vude/Settings/NoticeCards.h"
 #include "Vude/Settings/SettingsPaneInputs.h"
 #include "Vude/Settings/SettingsPaneView.h"
 #include "Vude/Settings/SettingsRootView.h"
@@ -9,11 +11,13 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Settings/ShortcutsPane.h"
 #include "Vude/Shell/NotchViewModel.h"
+#include "Vude/Toolkit/PlainButton.h"
 #include "Vude/Toolkit/ScrollArea.h"
 
 #include "SettingsRig.h"
 #include "WidgetPicture.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QTest>
@@ -275,20 +279,74 @@ TEST_F(SettingsRootViewQtTest, TheSidebarStays220WideAndTheWindowNeverLaysOutSma
     EXPECT_EQ(root->size(), QSize(720, 460));
 }
 
-TEST_F(SettingsRootViewQtTest, TypingASearchKeepsTheTextAndEveryRow)
+TEST_F(SettingsRootViewQtTest, TheSearchListsThePanesWhoseTitleOrRowsHoldTheText)
+{
+    using P = SettingsPane;
+    const auto all = allCases<SettingsPane>();
+    struct Case {
+        const char* typed;
+        std::vector<SettingsPane> shown;
+        QStringList headings;
+    };
+    const std::vector<Case> cases{
+        {"", std::vector<SettingsPane>(all.begin(), all.end()),
+         {"Notifications", "Live Activities", "Desk", "Vude"}},
+        {"quick", {P::ravo, P::quickApps}, {"Desk"}},
+        {"DEMO MODE", {P::general}, {}},
+        {"percentage", {P::battery, P::display, P::sound}, {"Notifications"}},
+        {"  about ", {P::about}, {"Vude"}},
+        {"nothing like it", {}, {}},
+    };
+    auto root = make();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.typed);
+        root->sidebar()->searchField()->setText(QString::fromUtf8(each.typed));
+        EXPECT_EQ(root->sidebar()->shownPanes(), each.shown);
+        EXPECT_EQ(root->sidebar()->headings(), each.headings);
+        for (const auto pane : all)
+            EXPECT_EQ(root->sidebar()->rowRect(pane).isEmpty(),
+                      std::find(each.shown.begin(), each.shown.end(), pane) == each.shown.end())
+                << rawValue(pane);
+        EXPECT_EQ(root->selection(), SettingsPane::general) << "typing picks nothing";
+    }
+    EXPECT_TRUE(rig.services.log.empty()) << "reading the panes' rows calls nothing";
+}
+
+TEST_F(SettingsRootViewQtTest, ReturnInTheSearchOpensTheFirstPaneFound)
 {
     auto root = make();
-    std::vector<QRect> before;
-    for (const auto pane : allCases<SettingsPane>())
-        before.push_back(root->sidebar()->rowRect(pane));
-    QTest::keyClicks(root->sidebar()->searchField(), "battery");
-    EXPECT_EQ(root->search(), "battery");
-    std::vector<QRect> after;
-    for (const auto pane : allCases<SettingsPane>())
-        after.push_back(root->sidebar()->rowRect(pane));
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(root->selection(), SettingsPane::general) << "nothing is picked for the user either";
-    EXPECT_EQ(root->sidebar()->headings().size(), 4);
+    QLineEdit* field = root->sidebar()->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "percent");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(testsupport::saveScreenshot(*root, "settings-search-filtered"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(root->selection(), SettingsPane::battery);
+    EXPECT_EQ(root->headerTitle(), "Battery");
+    EXPECT_EQ(root->search(), "percent") << "the text stays";
+
+    field->clear();
+    QTest::keyClicks(field, "no such row");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(root->selection(), SettingsPane::battery) << "nothing found, nothing opened";
+}
+
+TEST_F(SettingsRootViewQtTest, ANoticeSaysWhileTheSettingsCannotBeSaved)
+{
+    auto root = make();
+    EXPECT_FALSE(root->saveNotice()->isVisibleTo(root.get()));
+    rig.services.setSaveError("cannot create a temporary file in /home/ana/.config/Vude: Read-only file system");
+    ASSERT_TRUE(root->saveNotice()->isVisibleTo(root.get()));
+    EXPECT_EQ(root->saveNotice()->titleText()->text(),
+              "Settings can't be saved: cannot create a temporary file in /home/ana/.config/Vude: Read-only file "
+              "system");
+    click(*root, SettingsPane::sound);
+    EXPECT_TRUE(root->saveNotice()->isVisibleTo(root.get())) << "whichever pane shows";
+    QCoreApplication::sendPostedEvents();
+    root->layout()->activate();
+    EXPECT_TRUE(testsupport::saveScreenshot(*root, "settings-save-notice"));
+    rig.services.setSaveError("");
+    EXPECT_FALSE(root->saveNotice()->isVisibleTo(root.get()));
 }
 
 TEST_F(SettingsRootViewQtTest, AnUnbuiltPaneSaysSoInItsCard)
@@ -298,17 +356,37 @@ TEST_F(SettingsRootViewQtTest, AnUnbuiltPaneSaysSoInItsCard)
               "About lands in a later wave. The pane structure is in place so it can be filled in without touching "
               "the shell.");
     EXPECT_EQ(UnbuiltPane::sentence(SettingsPane::idleLock).left(12), "Idle & Lock ");
+}
 
-    // The sentence wraps within the card instead of being cut.
+TEST_F(SettingsRootViewQtTest, AboutNamesTheAppAndItsBuildAndOpensTheHelpPage)
+{
     auto root = make(SettingsPane::about);
-    root->resize(720, 460);
     QCoreApplication::sendPostedEvents();
-    const auto texts = root->paneView()->findChildren<SettingsText*>();
-    ASSERT_EQ(texts.size(), 2);
-    const SettingsText* sentence = texts[1];
-    EXPECT_EQ(sentence->text(), UnbuiltPane::sentence(SettingsPane::about));
-    EXPECT_GE(sentence->height(), 2 * QFontMetrics(sentence->font()).height()) << "two lines at this width";
-    EXPECT_EQ(sentence->height(), sentence->heightForWidth(sentence->width()));
+    auto* about = dynamic_cast<AboutPane*>(root->paneView());
+    ASSERT_NE(about, nullptr);
+    QStringList texts;
+    for (auto* text : about->findChildren<SettingsText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains("Vude"));
+    EXPECT_FALSE(texts.join(" ").contains("Not built yet"));
+    for (const auto& [name, value] : rig.services.about) {
+        SCOPED_TRACE(name);
+        QLabel* shown = about->valueNamed(QString::fromStdString(name));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text().toStdString(), value);
+        EXPECT_TRUE(shown->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+    ASSERT_NE(about->helpLink(), nullptr);
+    EXPECT_EQ(about->helpLink()->text(), "Open Help");
+    QTest::mouseClick(about->helpLink(), Qt::LeftButton);
+    EXPECT_EQ(rig.services.log, std::vector<std::string>{"openHelpPage"});
+    EXPECT_TRUE(testsupport::saveScreenshot(*root, "settings-about-pane"));
+
+    // Without a help page the link is left out, not shown doing nothing.
+    rig.services.helpPage = false;
+    rig.services.republish();
+    EXPECT_EQ(about->helpLink(), nullptr);
+    EXPECT_NE(about->valueNamed("Version"), nullptr);
 }
 
 /// How far the most different pixel in `area` is from `fill`, in grey levels.

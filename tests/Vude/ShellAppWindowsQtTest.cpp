@@ -11,10 +11,13 @@
 #include "Vude/Settings/SettingsRootView.h"
 #include "Platform/Core/MachineModel.h"
 #include "Platform/Core/SystemDescription.h"
+#include "Platform/Core/XdgPaths.h"
+#include "Vude/Settings/SettingsSidebar.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -389,7 +392,7 @@ TEST_F(ShellAppWindowsQtTest, APaneRequestRightAfterTheOneThatOpensTheWindowIsHe
 
 TEST_F(ShellAppWindowsQtTest, ThePanesCallbacksReachTheRunningApp)
 {
-    AppSettingsServices services(*rig.delegate, permissions.system());
+    AppSettingsServices services(*rig.delegate, permissions.system(), revealer);
     EXPECT_EQ(&services.settings(), rig.delegate->settings());
     EXPECT_EQ(services.geometryReport(), "Display 1 report");
     EXPECT_EQ(services.idle(), &rig.delegate->bridge()->idle());
@@ -417,7 +420,7 @@ TEST_F(ShellAppWindowsQtTest, ThePanesCallbacksReachTheRunningApp)
 
 TEST_F(ShellAppWindowsQtTest, AllowForTheMediaKeysAsksAgainAndAChangedAnswerRestartsTheTap)
 {
-    AppSettingsServices services(*rig.delegate, rig.permissions.system());
+    AppSettingsServices services(*rig.delegate, rig.permissions.system(), revealer);
     auto* keyTap = rig.bridge.keyTap;
     rig.bridge.access->interceptable = false;
     rig.delegate->settings()->setSuppressSystemHUD(true);
@@ -443,7 +446,7 @@ TEST_F(ShellAppWindowsQtTest, AllowForTheMediaKeysAsksAgainAndAChangedAnswerRest
 TEST_F(ShellAppWindowsQtTest, AChangedBluetoothAuthorizationRebuildsThePanesWhileTheyAreOpen)
 {
     permissions.bluetoothAuthorization = BluetoothAuthorization::notDetermined;
-    auto services = std::make_unique<AppSettingsServices>(*rig.delegate, permissions.system());
+    auto services = std::make_unique<AppSettingsServices>(*rig.delegate, permissions.system(), revealer);
     int told = 0;
     QObject::connect(services.get(), &SettingsServices::inputsChanged, [&] { ++told; });
     EXPECT_EQ(services->bluetoothAuthorization(), static_cast<long>(BluetoothAuthorization::notDetermined));
@@ -534,6 +537,75 @@ TEST_F(ShellAppWindowsQtTest, OnboardingClosedStaysHeldFinishedIsForgotten)
     EXPECT_TRUE(rig.bridge.defaults->boolForKey(AppDelegate::kCompletedOnboardingKey).value_or(false));
     shell.showOnboarding();
     EXPECT_NE(shell.onboardingWindow(), nullptr);
+}
+
+// The menus show Ctrl+, and Ctrl+Q; a menu that is not open hears no key,
+// so the app's own windows answer to them.
+TEST_F(ShellAppWindowsQtTest, TheMenusKeysWorkInTheAppsWindows)
+{
+    auto& shell = make();
+    shell.showOnboarding();
+    QWidget* onboarding = shell.onboardingWindow();
+    ASSERT_TRUE(onboarding);
+    QApplication::setActiveWindow(onboarding);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(onboarding));
+    EXPECT_EQ(shell.settingsWindow(), nullptr);
+    QTest::keyClick(onboarding, Qt::Key_Comma, Qt::ControlModifier);
+    QWidget* settings = shell.settingsWindow();
+    ASSERT_TRUE(settings) << "Ctrl+, opened the settings";
+
+    QApplication::setActiveWindow(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    // With the keyboard in the search field, as after a click there.
+    shell.settingsRootView()->sidebar()->searchField()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    EXPECT_EQ(quits, 1) << "Q alone is typed";
+    EXPECT_EQ(shell.settingsRootView()->search(), "q");
+}
+
+TEST_F(ShellAppWindowsQtTest, ShowInFilesShowsTheNearestPlaceThatIsThere)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    std::filesystem::create_directories(root / "Vude");
+    std::filesystem::create_directory_symlink(root / "gone", root / "Vude" / "Linked");
+    AppSettingsServices services(*rig.delegate, permissions.system(), revealer);
+    struct Case {
+        const char* why;
+        std::filesystem::path place;
+        std::filesystem::path shown;
+    };
+    for (const Case& each : {
+             Case{"there", root / "Vude", root / "Vude"},
+             Case{"not made yet: its folder, never made for it", root / "Vude" / "Cloud", root / "Vude"},
+             Case{"two levels missing", root / "a" / "b", root},
+             Case{"a link to nothing is there", root / "Vude" / "Linked", root / "Vude" / "Linked"},
+         }) {
+        SCOPED_TRACE(each.why);
+        revealer.revealed.clear();
+        services.showInFiles(each.place);
+        EXPECT_EQ(revealer.revealed, std::vector{each.shown});
+    }
+    EXPECT_FALSE(std::filesystem::exists(root / "Vude" / "Cloud"));
+    EXPECT_EQ(services.syncFolder(), XdgPaths::applicationSupport() / "Cloud");
+}
+
+TEST_F(ShellAppWindowsQtTest, AboutShowsTheReportsVersionBuildAndSystemRows)
+{
+    auto& shell = make();
+    AppSettingsServices services(*rig.delegate, permissions.system(), revealer);
+    const auto rows = services.aboutRows();
+    ASSERT_EQ(rows.size(), 3u);
+    const auto text = shell.buildDiagnostics().formatted();
+    for (const auto& [name, value] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(text.find(value), std::string::npos) << "the report says the same";
+    }
+    EXPECT_EQ(rows[0].first, "Version");
+    EXPECT_EQ(rows[1].first, "Build");
+    EXPECT_EQ(rows[2].first, "System");
 }
 
 TEST_F(ShellAppWindowsQtTest, ReportNamesTheBuildsVersionAndCommit)

@@ -6,6 +6,7 @@
 #include "Vude/Settings/SyncCard.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "Platform/Cloud/InMemoryCloudDatabase.h"
+#include "Platform/Core/Environment.h"
 
 #include "SettingsRig.h"
 #include "WidgetPicture.h"
@@ -225,6 +226,54 @@ TEST_F(SyncCardQtTest, ALongStoreErrorIsCutAfterFourLinesAndStaysSelectable)
 
     text.setFullText("disk I/O error");
     EXPECT_EQ(text.text(), "disk I/O error") << "a short error is shown whole";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SyncCardFolder, TheFolderIsNamedWithTheHomeFolderAsTilde)
+{
+    const std::string tail = ". It can be a link to a folder that Nextcloud, Syncthing or a network share keeps in "
+                             "step with your other computers.";
+    struct Case {
+        const char* why;
+        std::filesystem::path folder;
+        std::string home;
+        std::string named;
+    };
+    for (const Case& each : {
+             Case{"under the home folder", "/home/ana/.local/share/Vude/Cloud", "/home/ana", "~/.local/share/Vude/Cloud"},
+             Case{"a home with a trailing slash", "/home/ana/.local/share/Vude/Cloud", "/home/ana/",
+                  "~/.local/share/Vude/Cloud"},
+             Case{"XDG_DATA_HOME elsewhere", "/data/ana/Vude/Cloud", "/home/ana", "/data/ana/Vude/Cloud"},
+             Case{"a sibling that only starts like home", "/home/anabel/Vude/Cloud", "/home/ana",
+                  "/home/anabel/Vude/Cloud"},
+             Case{"no home", "/home/ana/Vude/Cloud", "", "/home/ana/Vude/Cloud"},
+         }) {
+        SCOPED_TRACE(each.why);
+        EXPECT_EQ(SyncCard::folderText(each.folder, each.home).toStdString(), "The sync folder is " + each.named + tail);
+    }
+}
+
+TEST_F(SyncCardQtTest, TheCardSaysWhereTheSyncFolderIsAndShowsItInFiles)
+{
+    const std::string home = Environment::process()("HOME").value_or("");
+    ASSERT_FALSE(home.empty());
+    int shows = 0;
+    card = std::make_unique<SyncCard>(rig.store, nullptr, rig.environment,
+                                      SyncCard::Folder{std::filesystem::path(home) / ".local/share/Vude/Cloud",
+                                                       [&shows] { ++shows; }});
+    card->show();
+    fit();
+    EXPECT_TRUE(card->folderNote()->text().startsWith("The sync folder is ~/.local/share/Vude/Cloud."))
+        << card->folderNote()->text().toStdString();
+    ASSERT_NE(card->showFolderButton(), nullptr);
+    EXPECT_EQ(card->showFolderButton()->text(), "Show in Files");
+    EXPECT_TRUE(card->showFolderButton()->isVisibleTo(card.get()));
+    QTest::mouseClick(card->showFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(testsupport::saveScreenshot(*card, "SyncCard-folder"));
 }
 
 } // namespace

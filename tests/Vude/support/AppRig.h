@@ -322,6 +322,7 @@ struct AppRig {
             .makeWindows = [this](AppDelegate&) { return std::make_unique<FakeWindows>(log); },
             .writeOutput = [this](const std::string& text) { output += text; },
             .systemLog = [](std::string_view) {},
+            .writeError = [this](const std::string& line) { errorLines.push_back(line); },
             .watchEventLoop = tickMayRest ? std::function<void(QObject*, std::function<void()>)>(
                                                 [this](QObject*, std::function<void()> woke) { loopWoke = std::move(woke); })
                                           : nullptr,
@@ -416,6 +417,8 @@ struct AppRig {
     bool holdUntilFirstFrame = false;
     std::vector<std::function<void()>> firstFrameSteps;
     std::filesystem::path workingDirectory = "/home/dev/project";
+    /// What the delegate said on standard error.
+    std::vector<std::string> errorLines;
     std::unique_ptr<ModelContainer> container;
     bool withContainer = true;
     bool withMedia = true;

@@ -13,6 +13,7 @@
 #include "VudeKit/UserDefaults.h"
 #include "VudeUI/qt/QtTokens.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +37,23 @@ public:
     BuildProfile buildProfile = BuildProfile::current();
     ClipboardService* clipboard = nullptr;
     IdleService* idleService = nullptr;
+    std::string saveError;
+    /// Whether the autostart entry exists; setLaunchesAtLogin writes it and
+    /// the setting, as the app does.
+    bool autostartEntry = false;
+    std::filesystem::path cloudFolder = "/home/user/.local/share/Vude/Cloud";
+    std::vector<std::pair<std::string, std::string>> about{
+        {"Version", "1.2.3 (abc1234)"}, {"Build", "Built from source"}, {"System", "Debian GNU/Linux 13 (trixie), 6.12.0"}};
+    bool helpPage = true;
 
     /// Tells the window that something besides the store changed.
     void republish() { emit inputsChanged(); }
+    /// Changes the save error and says so, as the app does.
+    void setSaveError(std::string error)
+    {
+        saveError = std::move(error);
+        emit settingsSaveErrorChanged();
+    }
 
     SettingsStore& settings() override { return m_store; }
     std::string geometryReport() const override { return report; }
@@ -78,6 +93,21 @@ public:
     void requestAccessibility() override { log.push_back("requestAccessibility"); }
 
     SyncCoordinator* sync() override { return nullptr; }
+
+    std::string settingsSaveError() const override { return saveError; }
+    bool launchesAtLogin() const override { return autostartEntry; }
+    void setLaunchesAtLogin(bool on) override
+    {
+        log.push_back(on ? "setLaunchesAtLogin(on)" : "setLaunchesAtLogin(off)");
+        autostartEntry = on;
+        m_store.setLaunchAtLogin(on);
+    }
+
+    std::filesystem::path syncFolder() const override { return cloudFolder; }
+    void showInFiles(const std::filesystem::path& place) override { log.push_back("showInFiles(" + place.string() + ")"); }
+    std::vector<std::pair<std::string, std::string>> aboutRows() const override { return about; }
+    bool hasHelpPage() const override { return helpPage; }
+    void openHelpPage() override { log.push_back("openHelpPage"); }
 
 private:
     SettingsStore& m_store;
