@@ -329,8 +329,15 @@ std::string FileUserDefaults::lastWriteError() const
 
 void FileUserDefaults::setSaveFailureHandler(SaveFailureHandler handler)
 {
-    const std::lock_guard lock(m_errorMutex);
-    m_saveFailureHandler = std::move(handler);
+    std::string failing;
+    {
+        const std::lock_guard lock(m_errorMutex);
+        m_saveFailureHandler = handler;
+        failing = m_lastWriteError;
+    }
+    // A failure from before the handler came is still news to it.
+    if (handler && !failing.empty())
+        handler(failing);
 }
 
 void FileUserDefaults::save()

@@ -61,7 +61,8 @@ public:
     /// Why the last write failed; empty after a successful one.
     std::string lastWriteError() const;
     /// A failed write keeps its change in memory, and the next write that
-    /// works carries it to the file.
+    /// works carries it to the file. A handler set while saves fail hears
+    /// the failure at once.
     void setSaveFailureHandler(SaveFailureHandler handler) override;
 
     /// The file's text for `values`, and the values of a file's text.

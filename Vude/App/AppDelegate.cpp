@@ -53,9 +53,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // 1-3. No taskbar entry; the settings; the coordinator on the clock of
     // expiries.
     m_deps.activation.setActivationPolicy(ActivationPolicy::accessory);
+    // Watched first: making the store may write the schema version.
+    watchSettingsSaves();
     m_settings = std::make_unique<SettingsStore>(m_deps.defaults);
     reportCorrectedSettings();
-    watchSettingsSaves();
     {
         std::error_code error;
         const auto program = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -291,10 +291,11 @@ TEST_F(FileUserDefaultsTest, TheSaveFailureHandlerHearsEachChangeBetweenSavingAn
     fs::create_directories(folder().parent_path());
     ASSERT_TRUE(AtomicFile::write(folder(), "in the way"));
     FileUserDefaults defaults(file());
+    defaults.set("first", 1);
     std::vector<std::string> told;
     defaults.setSaveFailureHandler([&told](const std::string& reason) { told.push_back(reason); });
+    ASSERT_EQ(told.size(), 1u) << "a failure from before the handler came is told at once";
 
-    defaults.set("first", 1);
     defaults.set("second", 2);
     defaults.remove("first");
     ASSERT_EQ(told.size(), 1u) << "three failed writes, one failure";

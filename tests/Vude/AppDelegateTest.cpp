@@ -2,6 +2,7 @@
 // over doubles: a shell of real view models, the bridge's fake services, a
 // recording sync store and windows, and a manual scheduler and clocks.
 #include "AppRig.h"
+#include "Platform/Settings/FileUserDefaults.h"
 #include "Vude/App/LaunchAtLogin.h"
 
 #include "Vude/Permissions/PermissionPrompt.h"
@@ -731,6 +732,25 @@ TEST(AppDelegate, SettingsStoredOutOfRangeAreNamedOnceOnStandardError)
     AppRig clean;
     clean.launch();
     EXPECT_TRUE(clean.errorLines.empty()) << "nothing to say about a file in range";
+}
+
+// `chattr +i ~/.config/Vude`: the first write (the schema version, as the
+// store is made) already fails, and every later change fails the same way.
+TEST(AppDelegate, ASettingsFolderThatCannotBeWrittenIsSaidOnceFromTheFirstWrite)
+{
+    QTemporaryDir dir;
+    const fs::path blocked = fs::path(dir.path().toStdString()) / "Vude";
+    std::ofstream(blocked) << "a file where the folder should be";
+    AppRig rig;
+    rig.bridge.defaults = std::make_shared<FileUserDefaults>(blocked / "defaults.json");
+    AppDelegate& app = rig.launch();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app.settingsSaveError().empty(); }));
+    app.settings()->setDemoMode(true);
+    app.settings()->setContentPadding(4);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rig.errorLines.size(), 1u);
+    EXPECT_NE(rig.errorLines[0].find(blocked.string()), std::string::npos) << rig.errorLines[0];
+    EXPECT_TRUE(app.settings()->demoMode()) << "the change holds while the app runs";
 }
 
 /// User defaults whose saves fail or work as the test says.
