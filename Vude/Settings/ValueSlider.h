@@ -7,8 +7,8 @@
 // asks for a value through `moved`, fractions included, at every step;
 // the owner writes it (a SettingsStore setter clamps and saves) and shows
 // what was kept with setValue (SettingsBindings does both). The value is
-// shown as it is, not clamped: a stored value beyond the range reads as
-// stored and puts the thumb at that end.
+// shown as it is, not clamped: a value beyond the range (from a source that
+// does not clamp; the settings store does) puts the thumb at that end.
 
 #include "Vude/Toolkit/ViewEnvironment.h"
 

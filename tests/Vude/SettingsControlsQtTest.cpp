@@ -271,22 +271,34 @@ TEST_F(SettingsControlsQtTest, ASliderDragWritesFractionsAndARefreshWritesNothin
     EXPECT_EQ(store.revision(), revision + 1);
 }
 
-TEST_F(SettingsControlsQtTest, AStoredValueBeyondTheRangeReadsAsStored)
+TEST_F(SettingsControlsQtTest, ASourceBeyondTheRangeShowsAsItIsWithTheThumbAtTheEnd)
+{
+    double source = 100;
+    SettingsBindings bindings(store, nullptr);
+    ValueSlider padding("Content padding", 0, 24);
+    bindings.bind(&padding, [&source] { return source; }, [&source](double value) { source = value; });
+    padding.resize(400, padding.sizeHint().height());
+    EXPECT_EQ(padding.shownText(), "100");
+    EXPECT_EQ(padding.thumbCentre(100), padding.thumbCentre(24)) << "the thumb waits at the end";
+    EXPECT_EQ(source, 100) << "showing it changed nothing";
+}
+
+// A hand-edited file: the store reads the value within its range, the
+// slider shows that, and the file keeps its own until the slider moves.
+TEST_F(SettingsControlsQtTest, AStoredValueBeyondTheRangeShowsClampedAndIsStoredOnTheNextMove)
 {
     defaults->set("contentPadding", DefaultsValue(100.0));
     SettingsBindings bindings(store, nullptr);
     ValueSlider padding("Content padding", 0, 24);
     bindings.bind(&padding, &SettingsStore::contentPadding, &SettingsStore::setContentPadding);
     padding.resize(400, padding.sizeHint().height());
-    EXPECT_EQ(padding.shownText(), "100");
-    EXPECT_EQ(padding.thumbCentre(100), padding.thumbCentre(24)) << "the thumb waits at the end";
-    EXPECT_EQ(store.contentPadding(), 100) << "showing it changed nothing";
-    // The next move goes through the store, which clamps.
+    EXPECT_EQ(padding.shownText(), "24");
+    EXPECT_EQ(defaults->object("contentPadding"), DefaultsValue(100.0)) << "showing it wrote nothing";
     padding.show();
     padding.setFocus();
-    QTest::keyClick(&padding, Qt::Key_Right);
-    EXPECT_EQ(store.contentPadding(), 24);
-    EXPECT_EQ(padding.shownText(), "24");
+    QTest::keyClick(&padding, Qt::Key_Left);
+    EXPECT_LT(store.contentPadding(), 24);
+    EXPECT_EQ(defaults->object("contentPadding"), DefaultsValue(store.contentPadding()));
     testsupport::saveScreenshot(padding, "settings-value-slider");
 }
 
