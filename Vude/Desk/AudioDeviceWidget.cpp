@@ -4,6 +4,7 @@
 #include "Vude/Desk/DeskRowLayout.h"
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtPath.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -106,10 +107,7 @@ void AudioDeviceWidget::bind(const WidgetBinding& binding)
             auto* row = new AudioDeviceRow(m_environment.view, parent);
             connect(row, &QAbstractButton::clicked, this, [this, row] {
                 // The list it reads back rebinds this widget meanwhile.
-                const auto select = m_binding.onSelect;
-                const AudioOutputDevice device = row->device();
-                if (select)
-                    select(device);
+                callHanded(m_binding.onSelect, row->device());
             });
             return row;
         },

@@ -4,6 +4,7 @@
 #include "Vude/Desk/CalendarRow.h"
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/KeyedWidgets.h"
 #include "Vude/Toolkit/ScrollArea.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -167,10 +168,8 @@ void CalendarWidget::showContent(const std::optional<CalendarWidgetLayout::Acces
         action = WidgetEmptyState::Action{content->actionTitle, [self = QPointer<CalendarWidget>(this), request] {
                                               if (!self)
                                                   return;
-                                              const auto& perform = request ? self->m_binding.onRequestAccess
-                                                                            : self->m_binding.onOpenSettings;
-                                              if (perform)
-                                                  perform();
+                                              callHanded(request ? self->m_binding.onRequestAccess
+                                                                 : self->m_binding.onOpenSettings);
                                           }};
     }
     m_emptyState = new WidgetEmptyState(m_environment.view, content->symbol, content->message, content->detail,
@@ -192,8 +191,7 @@ void CalendarWidget::refreshList()
     m_rows->reconcile(eventKeys, [this](const std::string&, QWidget* parent) {
         auto* row = new CalendarRow(m_environment.view, parent);
         connect(row, &QAbstractButton::clicked, this, [this, row] {
-            if (m_binding.onOpen)
-                m_binding.onOpen(row->event());
+            callHanded(m_binding.onOpen, row->event());
         });
         return row;
     });

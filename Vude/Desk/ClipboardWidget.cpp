@@ -4,6 +4,7 @@
 #include "Vude/Desk/DeskRowLayout.h"
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtPath.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -147,9 +148,7 @@ ClipboardWidget::ClipboardWidget(const DeskEnvironment& environment, QWidget* pa
         painter.drawText(button.rect(), Qt::AlignCenter | Qt::TextSingleLine, button.text());
     });
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
-        const auto clear = m_binding.onClear;
-        if (clear)
-            clear();
+        callHanded(m_binding.onClear);
     });
 
     m_content = new QStackedWidget;
@@ -177,20 +176,9 @@ void ClipboardWidget::bind(const WidgetBinding& binding)
         m_binding.clips, [](const NotchClip& clip) { return clip.id; },
         [this](const NotchClip&, QWidget* parent) {
             auto* row = new ClipRow(m_environment.view, parent);
-            // The closures may rebind this widget, and drop the row, while
-            // they run: each works on copies.
-            connect(row, &ClipRow::restoreRequested, this, [this, row] {
-                const auto restore = m_binding.onRestore;
-                const NotchClip clip = row->clip();
-                if (restore)
-                    restore(clip);
-            });
-            connect(row, &ClipRow::removeRequested, this, [this, row] {
-                const auto remove = m_binding.onRemove;
-                const NotchClip clip = row->clip();
-                if (remove)
-                    remove(clip);
-            });
+            connect(row, &ClipRow::restoreRequested, this,
+                    [this, row] { callHanded(m_binding.onRestore, row->clip()); });
+            connect(row, &ClipRow::removeRequested, this, [this, row] { callHanded(m_binding.onRemove, row->clip()); });
             return row;
         },
         [](ClipRow& row, const NotchClip& clip) { row.setClip(clip); });

@@ -60,7 +60,7 @@ struct TodosBinding {
 
 struct TimerBinding {
     std::vector<NotchTimer> timers;
-    /// Seconds.
+    /// Seconds; nothing without a timer store.
     std::function<void(double seconds)> onAdd;
     /// Pauses or resumes now. Without a timer store the list empties.
     std::function<void(const NotchTimer& timer)> onToggle;

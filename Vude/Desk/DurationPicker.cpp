@@ -1,6 +1,7 @@
 #include "Vude/Desk/DurationPicker.h"
 
 #include "Vude/Desk/TimerWheel.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtTokens.h"
 
@@ -57,8 +58,7 @@ void DurationPicker::setDuration(double seconds)
 void DurationPicker::write(const DurationComponents& components)
 {
     setDuration(components.total());
-    if (onChange)
-        onChange(m_duration);
+    callHanded(onChange, m_duration);
 }
 
 QSize DurationPicker::sizeHint() const

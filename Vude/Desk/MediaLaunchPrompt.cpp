@@ -1,5 +1,6 @@
 #include "Vude/Desk/MediaLaunchPrompt.h"
 
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "Vude/Toolkit/WrappedText.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -102,10 +103,7 @@ void MediaLaunchPrompt::rebuildTiles()
     for (const MediaPlayers::Found& app : m_apps) {
         auto* tile = new LaunchTile(m_environment, app.icon, this);
         tile->setText(QString::fromStdString(app.appId));
-        connect(tile, &QAbstractButton::clicked, this, [this, appId = app.appId] {
-            if (m_onLaunch)
-                m_onLaunch(appId);
-        });
+        connect(tile, &QAbstractButton::clicked, this, [this, appId = app.appId] { callHanded(m_onLaunch, appId); });
         m_tiles.push_back(tile);
         tile->show();
     }

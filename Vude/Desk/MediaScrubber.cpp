@@ -1,5 +1,6 @@
 #include "Vude/Desk/MediaScrubber.h"
 
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/QtTokens.h"
 
 #include <QFontMetricsF>
@@ -133,6 +134,6 @@ void MediaScrubber::mouseReleaseEvent(QMouseEvent* event)
         self->update();
     }));
     // A track that lost its duration mid-drag cannot be sought in either.
-    if (m_onSeek && timeline().seekable)
-        m_onSeek(target);
+    if (timeline().seekable)
+        callHanded(m_onSeek, target);
 }

@@ -5,6 +5,7 @@
 #include "Vude/Desk/WidgetFrame.h"
 #include "Vude/Shell/Views/ArtworkView.h"
 #include "Vude/Toolkit/FittedText.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeUI/qt/QtTokens.h"
 #include "VudeUI/qt/SymbolCatalog.h"
@@ -184,8 +185,7 @@ void MediaWidget::bind(const WidgetBinding& binding)
 
 void MediaWidget::send(const MediaCommand& command) const
 {
-    if (m_onCommand)
-        m_onCommand(command);
+    callHanded(m_onCommand, command);
 }
 
 void MediaWidget::resizeEvent(QResizeEvent* event)

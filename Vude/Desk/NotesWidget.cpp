@@ -1,5 +1,6 @@
 #include "Vude/Desk/NotesWidget.h"
 
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtTokens.h"
 
@@ -116,16 +117,14 @@ void NotesWidget::edited()
 {
     if (m_applying || !m_binding.editable)
         return;
-    if (m_binding.setText)
-        m_binding.setText(text().toStdString());
-    if (m_binding.onCommit)
-        m_binding.onCommit();
+    callHanded(m_binding.setText, text().toStdString());
+    callHanded(m_binding.onCommit);
 }
 
 void NotesWidget::commit()
 {
-    if (m_binding.editable && m_binding.onCommit)
-        m_binding.onCommit();
+    if (m_binding.editable)
+        callHanded(m_binding.onCommit);
 }
 
 void NotesWidget::hideEvent(QHideEvent* event)

@@ -1,5 +1,6 @@
 #include "Vude/Desk/PipelineBanner.h"
 
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -79,12 +80,7 @@ PipelineBanner::PipelineBanner(const DeskEnvironment& environment, QWidget* pare
         painter.setPen(ink);
         painter.drawText(button.rect(), Qt::AlignCenter, button.text());
     });
-    connect(m_undo, &QAbstractButton::clicked, this, [this] {
-        // The binding may be replaced while onUndo runs.
-        const auto undo = m_binding.onUndo;
-        if (undo)
-            undo();
-    });
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { callHanded(m_binding.onUndo); });
     m_undo->hide();
 }
 

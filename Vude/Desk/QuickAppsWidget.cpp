@@ -2,6 +2,7 @@
 
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/ScrollArea.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -200,11 +201,7 @@ void QuickAppTile::paintEvent(QPaintEvent*)
 QuickAppsWidget::QuickAppsWidget(const DeskEnvironment& environment, QWidget* parent)
     : DeskWidget(WidgetID::quickApps, parent), m_environment(environment)
 {
-    const auto configure = [this] {
-        const auto configure = m_binding.onConfigure;
-        if (configure)
-            configure();
-    };
+    const auto configure = [this] { callHanded(m_binding.onConfigure); };
     m_plus = new PlainButton(environment.view);
     const int box = int(std::ceil(plusSymbolSize * SymbolCatalog::kOpticalScale));
     m_plus->setPreferredSize(QSize(box, box));
@@ -237,11 +234,7 @@ void QuickAppsWidget::bind(const WidgetBinding& binding)
         keys.push_back(app.id);
     const std::vector<QuickAppTile*> tiles = m_grid->tiles().reconcile(keys, [this](const Uuid&, QWidget* parent) {
         auto* tile = new QuickAppTile(m_environment.view, parent);
-        connect(tile, &QAbstractButton::clicked, this, [this, tile] {
-            const auto launch = m_binding.onLaunch;
-            if (launch)
-                launch(tile->app());
-        });
+        connect(tile, &QAbstractButton::clicked, this, [this, tile] { callHanded(m_binding.onLaunch, tile->app()); });
         return tile;
     });
     // Asked once per tile and bind, in this order; a list that repeats an
@@ -251,12 +244,9 @@ void QuickAppsWidget::bind(const WidgetBinding& binding)
         QuickAppTile* tile = tiles[i];
         const NotchQuickApp& app = *std::ranges::find(m_binding.apps, shown[i], &NotchQuickApp::id);
         QuickAppTile::Values values{app, {}, false, false};
-        if (m_binding.icon)
-            values.image = m_binding.icon(app);
-        if (m_binding.isMissing)
-            values.missing = m_binding.isMissing(app);
-        if (m_binding.isRunning)
-            values.running = m_binding.isRunning(app);
+        values.image = callHanded(m_binding.icon, app);
+        values.missing = callHanded(m_binding.isMissing, app);
+        values.running = callHanded(m_binding.isRunning, app);
         tile->setValues(std::move(values));
         tile->show();
     }

@@ -3,6 +3,7 @@
 #include "Vude/Desk/DeskRowLayout.h"
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtPath.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -71,11 +72,8 @@ ShortcutsWidget::ShortcutsWidget(const DeskEnvironment& environment, QWidget* pa
     m_content->setFrameShape(QFrame::NoFrame);
     m_empty = new WidgetEmptyState(environment.view, "sparkles", QStringLiteral("Choose your shortcuts"),
                                    QStringLiteral("in settings."),
-                                   WidgetEmptyState::Action{QStringLiteral("Choose Shortcuts"), [this] {
-                                                                const auto configure = m_binding.onConfigure;
-                                                                if (configure)
-                                                                    configure();
-                                                            }});
+                                   WidgetEmptyState::Action{QStringLiteral("Choose Shortcuts"),
+                                                            [this] { callHanded(m_binding.onConfigure); }});
     m_list = new KeyedRowList<Uuid, ShortcutRow>;
     m_list->setSpacing(rowSpacing);
     m_content->addWidget(m_empty);
@@ -90,13 +88,7 @@ void ShortcutsWidget::bind(const WidgetBinding& binding)
         m_binding.items, [](const ShortcutSnapshot& item) { return item.id; },
         [this](const ShortcutSnapshot&, QWidget* parent) {
             auto* row = new ShortcutRow(m_environment.view, parent);
-            connect(row, &QAbstractButton::clicked, this, [this, row] {
-                // The row's own snapshot, as it is now; the closure may
-                // rebind this widget while it runs.
-                const auto run = m_binding.onRun;
-                if (run)
-                    run(row->shortcut());
-            });
+            connect(row, &QAbstractButton::clicked, this, [this, row] { callHanded(m_binding.onRun, row->shortcut()); });
             return row;
         },
         [](ShortcutRow& row, const ShortcutSnapshot& item) { row.setShortcut(item); });

@@ -1,6 +1,7 @@
 #include "Vude/Desk/TimerRow.h"
 
 #include "Vude/Desk/TimerLayout.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -35,8 +36,7 @@ TimerRow::TimerRow(const ViewEnvironment& environment, QWidget* parent) : QWidge
         SymbolCatalog::draw(painter, self.rect(), toggleSymbol(), toQColor(Vude::Stone::x300), symbolSize);
     });
     connect(m_toggle, &QAbstractButton::clicked, this, [this] {
-        if (onToggle)
-            onToggle();
+        callHanded(onToggle);
     });
 }
 
@@ -86,8 +86,7 @@ std::unique_ptr<QMenu> TimerRow::contextMenu()
     auto menu = std::make_unique<QMenu>();
     QAction* remove = menu->addAction(kRemove);
     connect(remove, &QAction::triggered, this, [this] {
-        if (onRemove)
-            onRemove();
+        callHanded(onRemove);
     });
     return menu;
 }

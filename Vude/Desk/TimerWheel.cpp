@@ -1,6 +1,7 @@
 #include "Vude/Desk/TimerWheel.h"
 
 #include "Platform/Shell/HapticPerformer.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/QtTokens.h"
 #include "VudeUI/qt/SpringAnimator.h"
 
@@ -137,8 +138,7 @@ void TimerWheel::setPosition(int index)
     update();
     if (m_throttle.admit(m_environment.clock.now()) && m_haptics)
         m_haptics->perform(HapticPattern::alignment);
-    if (onChange)
-        onChange(value);
+    callHanded(onChange, value);
 }
 
 // Scrolling.

@@ -4,6 +4,7 @@
 #include "Vude/Desk/TimerLayout.h"
 #include "Vude/Desk/TimerRow.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/KeyedRowList.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -76,14 +77,8 @@ public:
                 [this](const NotchTimer&, QWidget* parent) { return new TimerRow(m_environment.view, parent); },
                 [this](TimerRow& row, const NotchTimer& timer) {
                     row.setTimer(timer, m_owner.m_now);
-                    row.onToggle = [this, timer] {
-                        if (m_owner.m_binding.onToggle)
-                            m_owner.m_binding.onToggle(timer);
-                    };
-                    row.onRemove = [this, timer] {
-                        if (m_owner.m_binding.onRemove)
-                            m_owner.m_binding.onRemove(timer);
-                    };
+                    row.onToggle = [this, timer] { callHanded(m_owner.m_binding.onToggle, timer); };
+                    row.onRemove = [this, timer] { callHanded(m_owner.m_binding.onRemove, timer); };
                 });
         }
         place();
@@ -149,8 +144,7 @@ private:
             painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, self.text());
         });
         connect(m_start, &QAbstractButton::clicked, this, [this] {
-            if (m_owner.m_binding.onAdd)
-                m_owner.m_binding.onAdd(m_owner.m_duration);
+            callHanded(m_owner.m_binding.onAdd, m_owner.m_duration);
         });
         durationChanged();
         for (QWidget* widget : {static_cast<QWidget*>(m_picker), static_cast<QWidget*>(m_start)})
@@ -214,8 +208,7 @@ private:
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, self.text());
         });
         connect(m_add, &QAbstractButton::clicked, this, [this] {
-            if (m_owner.m_binding.onAdd)
-                m_owner.m_binding.onAdd(m_owner.m_duration);
+            callHanded(m_owner.m_binding.onAdd, m_owner.m_duration);
         });
         m_list->show();
         m_add->show();

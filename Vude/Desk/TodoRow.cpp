@@ -1,5 +1,6 @@
 #include "Vude/Desk/TodoRow.h"
 
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "Vude/Toolkit/Strokes.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -69,8 +70,7 @@ TodoRow::TodoRow(const ViewEnvironment& environment, QWidget* parent)
         SymbolCatalog::draw(painter, circle, "checkmark", toQColor(Vude::Accent::on), kCheckmarkSize);
     });
     connect(m_check, &QAbstractButton::clicked, this, [this] {
-        if (onToggle)
-            onToggle();
+        callHanded(onToggle);
     });
 
     const QSize button(int(TodoRowLayout::buttonSize), int(TodoRowLayout::buttonSize));
@@ -84,8 +84,7 @@ TodoRow::TodoRow(const ViewEnvironment& environment, QWidget* parent)
                             toQColor(favourite ? Vude::Accent::x500 : Vude::Stone::x400), kStarSize);
     });
     connect(m_star, &QAbstractButton::clicked, this, [this] {
-        if (onFavorite)
-            onFavorite();
+        callHanded(onFavorite);
     });
 
     m_cross = new PlainButton(environment, this);
@@ -96,8 +95,7 @@ TodoRow::TodoRow(const ViewEnvironment& environment, QWidget* parent)
         SymbolCatalog::draw(painter, self.rect(), "xmark", toQColor(Vude::Stone::x400), kCrossSize);
     });
     connect(m_cross, &QAbstractButton::clicked, this, [this] {
-        if (onDelete)
-            onDelete();
+        callHanded(onDelete);
     });
     placeButtons();
 }
@@ -199,8 +197,7 @@ std::unique_ptr<QMenu> TodoRow::contextMenu()
     auto menu = std::make_unique<QMenu>();
     QAction* remove = menu->addAction(kDelete);
     connect(remove, &QAction::triggered, this, [this] {
-        if (onDelete)
-            onDelete();
+        callHanded(onDelete);
     });
     return menu;
 }

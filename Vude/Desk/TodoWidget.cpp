@@ -4,6 +4,7 @@
 #include "Vude/Desk/TodoRow.h"
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/KeyedRowList.h"
 #include "VudeUI/qt/QtTokens.h"
 #include "VudeUI/qt/SpringAnimator.h"
@@ -177,9 +178,9 @@ public:
                 [this](const TodoSnapshot&, QWidget* parent) { return new TodoRow(m_environment, parent); },
                 [this](TodoRow& row, const TodoSnapshot& item) {
                     row.setItem(item);
-                    row.onToggle = [this, item] { call(m_owner.m_binding.onToggle, item); };
-                    row.onFavorite = [this, item] { call(m_owner.m_binding.onFavorite, item); };
-                    row.onDelete = [this, item] { call(m_owner.m_binding.onDelete, item); };
+                    row.onToggle = [this, item] { callHanded(m_owner.m_binding.onToggle, item); };
+                    row.onFavorite = [this, item] { callHanded(m_owner.m_binding.onFavorite, item); };
+                    row.onDelete = [this, item] { callHanded(m_owner.m_binding.onDelete, item); };
                 });
         }
         place();
@@ -215,19 +216,12 @@ private:
     static double countHeight() { return std::ceil(QFontMetricsF(countFont()).height()); }
     double countTop() const { return height() - countHeight(); }
 
-    static void call(const std::function<void(const TodoSnapshot&)>& action, const TodoSnapshot& item)
-    {
-        if (action)
-            action(item);
-    }
-
     void submit()
     {
         QLineEdit* field = m_composer->field();
         // Exactly as typed: the receiver decides what a blank title means.
         const std::string draft = field->text().toStdString();
-        if (m_owner.m_binding.onAdd)
-            m_owner.m_binding.onAdd(draft);
+        callHanded(m_owner.m_binding.onAdd, draft);
         field->clear();
         field->setFocus(Qt::OtherFocusReason);
     }

@@ -2,6 +2,7 @@
 
 #include "Vude/Desk/TrayDragHandle.h"
 #include "Vude/Desk/TrayLayout.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -69,11 +70,7 @@ TrayChip::TrayChip(const DeskEnvironment& environment, QWidget* parent)
         painter.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
         painter.drawLine(c + QPointF(-arm, arm), c + QPointF(arm, -arm));
     });
-    connect(m_remove, &QAbstractButton::clicked, this, [this] {
-        const auto remove = m_actions.onRemove;
-        if (remove)
-            remove();
-    });
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { callHanded(m_actions.onRemove); });
     m_remove->hide();
 }
 
@@ -173,20 +170,17 @@ std::unique_ptr<QMenu> TrayChip::contextMenu()
             self->m_store->quickLook(self->m_item);
     });
     menu->addAction(qText(LinuxTexts::trayShowInFiles.shown), [self] {
-        if (self && self->m_actions.onReveal)
-            self->m_actions.onReveal();
+        if (self)
+            callHanded(self->m_actions.onReveal);
     });
     menu->addAction(QStringLiteral("Copy"), [self] {
-        if (self && self->m_actions.onCopy)
-            self->m_actions.onCopy();
+        if (self)
+            callHanded(self->m_actions.onCopy);
     });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Remove"), [self] {
-        if (!self)
-            return;
-        const auto remove = self->m_actions.onRemove;
-        if (remove)
-            remove();
+        if (self)
+            callHanded(self->m_actions.onRemove);
     });
     return menu;
 }

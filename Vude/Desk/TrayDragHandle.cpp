@@ -1,6 +1,7 @@
 #include "Vude/Desk/TrayDragHandle.h"
 
 #include "Platform/Desktop/TypeIcon.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/QtTokens.h"
 #include "VudeUI/qt/SymbolCatalog.h"
 
@@ -116,7 +117,7 @@ Qt::DropAction TrayDragHandle::startDrag(Qt::KeyboardModifiers modifiers)
         performed = drag->exec(chosen, chosen);
     }
     notifications.post(trayDragChanged, {{sourcingKey, false}});
-    if (reportsMove(move, performed, items.size()) && onMoved)
-        onMoved();
+    if (reportsMove(move, performed, items.size()))
+        callHanded(onMoved);
     return performed;
 }

@@ -5,6 +5,7 @@
 #include "Vude/Desk/TrayChip.h"
 #include "Vude/Desk/TrayChipRow.h"
 #include "Vude/Desk/TrayLayout.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/KeyedWidgets.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "Vude/Toolkit/Strokes.h"
@@ -52,9 +53,7 @@ TrayWidget::TrayWidget(const DeskEnvironment& environment, QWidget* parent)
         painter.drawText(button.rect(), Qt::AlignCenter, button.text());
     });
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
-        const auto clear = m_binding.onClear;
-        if (clear)
-            clear();
+        callHanded(m_binding.onClear);
     });
 
     m_row = new TrayChipRow(this);
@@ -85,22 +84,10 @@ void TrayWidget::bind(const TrayBinding& binding)
         const NotchTrayItem& item = *std::ranges::find(items, shown[i], &NotchTrayItem::id);
         TrayChip::Actions actions;
         // Each closure is bound to its item.
-        actions.onRemove = [remove = m_binding.onRemove, item] {
-            if (remove)
-                remove(item);
-        };
-        actions.onMoved = [moved = m_binding.onMoved, item] {
-            if (moved)
-                moved(item);
-        };
-        actions.onReveal = [reveal = m_binding.onReveal, item] {
-            if (reveal)
-                reveal(item);
-        };
-        actions.onCopy = [copy = m_binding.onCopy, item] {
-            if (copy)
-                copy(item);
-        };
+        actions.onRemove = [remove = m_binding.onRemove, item] { callHanded(remove, item); };
+        actions.onMoved = [moved = m_binding.onMoved, item] { callHanded(moved, item); };
+        actions.onReveal = [reveal = m_binding.onReveal, item] { callHanded(reveal, item); };
+        actions.onCopy = [copy = m_binding.onCopy, item] { callHanded(copy, item); };
         chips[i]->set(item, m_binding.store, m_binding.copyByDefault, std::move(actions));
         chips[i]->setVisible(true);
     }

@@ -2,6 +2,7 @@
 
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "Vude/Toolkit/ProgressSpinner.h"
 #include "VudeKit/LinuxTexts.h"
@@ -134,11 +135,10 @@ WeatherWidget::WeatherWidget(const DeskEnvironment& environment, QLocale locale,
     m_pages->setFrameShape(QFrame::NoFrame);
     m_reading = new WeatherReadingView(environment.view);
     connect(m_reading->attribution(), &QAbstractButton::clicked, this, [this] {
-        const auto open = m_binding.onOpenURL;
-        if (!m_observed || !open)
+        if (!m_observed)
             return;
         if (const auto& url = m_observed->attributionURL())
-            open(*url);
+            callHanded(m_binding.onOpenURL, *url);
     });
     m_progress = new ProgressSpinner(environment.view);
     m_pages->addWidget(m_reading);
@@ -223,11 +223,8 @@ void WeatherWidget::showEmptyState()
                                           }};
         break;
     case WeatherContent::Action::openSettings:
-        action = WidgetEmptyState::Action{QString::fromStdString(m_content.actionTitle), [this] {
-                                              const auto open = m_binding.onOpenSettings;
-                                              if (open)
-                                                  open();
-                                          }};
+        action = WidgetEmptyState::Action{QString::fromStdString(m_content.actionTitle),
+                                          [this] { callHanded(m_binding.onOpenSettings); }};
         break;
     case WeatherContent::Action::none:
         break;

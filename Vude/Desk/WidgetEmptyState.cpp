@@ -1,5 +1,6 @@
 #include "Vude/Desk/WidgetEmptyState.h"
 
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "Vude/Toolkit/WrappedText.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -59,8 +60,8 @@ WidgetEmptyState::WidgetEmptyState(const ViewEnvironment& environment, std::stri
         painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, button.text());
     });
     connect(m_button, &QAbstractButton::clicked, this, [this] {
-        if (m_action && m_action->perform)
-            m_action->perform();
+        if (m_action)
+            callHanded(m_action->perform);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Shell/Views/NotchDemoView.h"
 #include "Vude/Toolkit/AccentButton.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeUI/Tokens.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -583,7 +584,7 @@ void OnboardingView::rebuildExtra()
                                             [this, permission] { m_model.request(permission); }, extra));
         if (const auto stuck = m_model.stuckPermission()) {
             const BluetoothStackStatus stack =
-                *stuck == Permission::bluetooth && m_readBluetoothStack ? m_readBluetoothStack() : BluetoothStackStatus{};
+                *stuck == Permission::bluetooth ? callHanded(m_readBluetoothStack) : BluetoothStackStatus{};
             layout->addWidget(stuckHelpBox(m_environment, system, *stuck, stack,
                                            [this] { m_model.setStuckPermission(std::nullopt); }, extra));
         }
@@ -599,8 +600,7 @@ void OnboardingView::rebuildExtra()
 void OnboardingView::primaryPressed()
 {
     if (m_model.step() == Step::ravo) {
-        if (m_onFinish)
-            m_onFinish();
+        callHanded(m_onFinish);
         return;
     }
     m_model.advance();

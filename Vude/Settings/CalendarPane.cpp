@@ -9,6 +9,7 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Settings/ValueSlider.h"
 #include "Vude/Toolkit/AccentButton.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/KeyedColumn.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeServices/CalendarFilter.h"
@@ -180,10 +181,7 @@ void CalendarPane::build()
     buttonRow->addWidget(m_refresh);
     connect(m_selectAll, &QAbstractButton::clicked, this, &CalendarPane::selectAll);
     connect(m_clear, &QAbstractButton::clicked, this, &CalendarPane::clear);
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] {
-        if (m_inputs.onRefresh)
-            m_inputs.onRefresh();
-    });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { callHanded(m_inputs.onRefresh); });
     calendarsCard->addRow(buttons);
     m_calendars = new KeyedColumn<std::string, CalendarSourceRow>;
     calendarsCard->addRow(m_calendars);
@@ -321,8 +319,7 @@ void CalendarPane::clear()
 
 void CalendarPane::filterChanged()
 {
-    if (m_inputs.onFilterChanged)
-        m_inputs.onFilterChanged();
+    callHanded(m_inputs.onFilterChanged);
 }
 
 QWidget* CalendarPane::accessCard() const

@@ -7,6 +7,7 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Settings/ValueSlider.h"
 #include "Vude/Toolkit/AccentButton.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeKit/SettingsStore.h"
 #include "VudeServices/ClipboardService.h"
@@ -152,6 +153,5 @@ void ClipboardPane::clearHistory()
 {
     if (m_inputs.clipboard)
         m_inputs.clipboard->clear();
-    if (m_inputs.onChange)
-        m_inputs.onChange();
+    callHanded(m_inputs.onChange);
 }

@@ -7,6 +7,7 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Settings/ValueSlider.h"
 #include "Vude/Toolkit/Dimming.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeKit/LinuxTexts.h"
 
 #include <QVBoxLayout>
@@ -33,10 +34,7 @@ void ConnectivityPane::build(QVBoxLayout& stack, SettingsBindings& bindings)
     if (!granted) {
         m_permissionCard = new PermissionNeededCard(
             Permission::bluetooth,
-            [this] {
-                if (m_inputs.onRequestBluetooth)
-                    m_inputs.onRequestBluetooth();
-            },
+            [this] { callHanded(m_inputs.onRequestBluetooth); },
             environment().view);
         stack.addWidget(m_permissionCard);
     }

@@ -7,6 +7,7 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Settings/SyncCard.h"
 #include "Vude/Settings/ValueSlider.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeUI/qt/QtTokens.h"
 
@@ -167,8 +168,7 @@ void GeneralPane::noteSizeAdjustments()
     m_heightAdjust = height;
     if (!changed)
         return;
-    if (m_inputs.rebuildPanels)
-        m_inputs.rebuildPanels();
+    callHanded(m_inputs.rebuildPanels);
     refreshGeometry();
 }
 
@@ -176,7 +176,7 @@ void GeneralPane::refreshGeometry()
 {
     if (!m_geometry)
         return;
-    const std::string report = m_inputs.geometryReport ? m_inputs.geometryReport() : std::string();
+    const std::string report = callHanded(m_inputs.geometryReport);
     m_geometry->setText(QString::fromStdString(report));
 }
 

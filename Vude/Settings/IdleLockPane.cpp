@@ -6,6 +6,7 @@
 #include "Vude/Settings/SettingsSwitch.h"
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Toolkit/Dimming.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeKit/SettingsStore.h"
 #include "VudeServices/IdleService.h"
@@ -176,8 +177,7 @@ void IdleLockPane::build()
 void IdleLockPane::toggleKeepAwake()
 {
     const bool wasKeepingAwake = m_idle && m_idle->isKeepingAwake();
-    if (m_inputs.onToggleKeepAwake)
-        m_inputs.onToggleKeepAwake();
+    callHanded(m_inputs.onToggleKeepAwake);
     // A start that was refused: the inhibitor went away since the pane was
     // built, so say so rather than leave a switch that does nothing.
     if (!wasKeepingAwake && m_idle && !m_idle->isKeepingAwake() && m_available) {

@@ -3,6 +3,7 @@
 #include "Vude/Onboarding/OnboardingContent.h"
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Toolkit/AccentButton.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeUI/Tokens.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -129,9 +130,6 @@ PermissionNeededCard::PermissionNeededCard(Permission permission, std::function<
     row->addLayout(texts, 1);
     row->addSpacing(8);
     m_allow = new AccentButton(environment, QStringLiteral("Allow"), AccentButton::Style::small);
-    connect(m_allow, &AccentButton::clicked, this, [onRequest = std::move(onRequest)] {
-        if (onRequest)
-            onRequest();
-    });
+    connect(m_allow, &AccentButton::clicked, this, [onRequest = std::move(onRequest)] { callHanded(onRequest); });
     row->addWidget(m_allow, 0, Qt::AlignVCenter);
 }

@@ -4,6 +4,7 @@
 #include "Vude/Settings/SettingsCard.h"
 #include "Vude/Settings/SettingsRow.h"
 #include "Vude/Settings/SettingsText.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/KeyedColumn.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeKit/LocalizedCaseInsensitive.h"
@@ -223,8 +224,7 @@ void QuickAppsPane::changed()
     if (m_inputs.quickApps)
         m_chosen = m_inputs.quickApps->apps();
     refresh();
-    if (m_inputs.onChange)
-        m_inputs.onChange();
+    callHanded(m_inputs.onChange);
 }
 
 void QuickAppsPane::add(const QuickApp& app)

@@ -6,6 +6,7 @@
 #include "Vude/Settings/SettingsSwitch.h"
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Settings/ValueSlider.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeUI/NotchShape.h"
 #include "VudeUI/qt/QtPath.h"
@@ -228,8 +229,7 @@ void RavoPane::move(WidgetID id, int offset)
 
 void RavoPane::layoutChanged()
 {
-    if (m_inputs.onLayoutChanged)
-        m_inputs.onLayoutChanged();
+    callHanded(m_inputs.onLayoutChanged);
 }
 
 std::vector<RavoWidgetRow*> RavoPane::rows() const

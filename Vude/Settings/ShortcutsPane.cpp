@@ -7,6 +7,7 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Toolkit/AccentButton.h"
 #include "Vude/Toolkit/Dimming.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/KeyedColumn.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeKit/LocalizedCaseInsensitive.h"
@@ -249,8 +250,7 @@ void ShortcutsPane::addManual()
     if (name.isEmpty())
         return;
     const std::string text = name.toStdString();
-    if (m_inputs.onAdd)
-        m_inputs.onAdd(text, ShortcutSeeder::symbol(text));
+    callHanded(m_inputs.onAdd, text, ShortcutSeeder::symbol(text));
     m_name->clear();
 }
 
@@ -273,10 +273,7 @@ void ShortcutsPane::refreshChosen()
         [this](const ShortcutSnapshot& shortcut, QWidget* parent) {
             auto* row = new ShortcutDeskRow(m_environment.view, parent);
             const Uuid id = shortcut.id;
-            connect(row, &ShortcutDeskRow::removeRequested, this, [this, id] {
-                if (m_inputs.onRemove)
-                    m_inputs.onRemove(id);
-            });
+            connect(row, &ShortcutDeskRow::removeRequested, this, [this, id] { callHanded(m_inputs.onRemove, id); });
             return row;
         },
         [](ShortcutDeskRow& row, const ShortcutSnapshot& shortcut) { row.present(shortcut); });
@@ -316,10 +313,8 @@ void ShortcutsPane::refreshList()
         [this](const std::string& name, QWidget* parent) {
             auto* row = new ShortcutListRow(m_environment.view, parent);
             const std::string shortcut = name;
-            connect(row, &ShortcutListRow::addRequested, this, [this, shortcut] {
-                if (m_inputs.onAdd)
-                    m_inputs.onAdd(shortcut, ShortcutSeeder::symbol(shortcut));
-            });
+            connect(row, &ShortcutListRow::addRequested, this,
+                    [this, shortcut] { callHanded(m_inputs.onAdd, shortcut, ShortcutSeeder::symbol(shortcut)); });
             return row;
         },
         [](ShortcutListRow& row, const std::string& name) { row.present(name); });

@@ -6,6 +6,7 @@
 #include "Vude/Settings/SettingsSwitch.h"
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Toolkit/AccentButton.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeKit/LinuxTexts.h"
 
 #include <QPointer>
@@ -64,10 +65,8 @@ SuppressionCard::SuppressionCard(SettingsBindings& bindings, bool canSuppress, s
         control = m_switch;
     } else {
         m_allow = new AccentButton(environment, allowTitle(), AccentButton::Style::small);
-        connect(m_allow, &AccentButton::clicked, this, [onRequest = std::move(onRequest)] {
-            if (onRequest)
-                onRequest();
-        });
+        connect(m_allow, &AccentButton::clicked, this,
+                [onRequest = std::move(onRequest)] { callHanded(onRequest); });
         control = m_allow;
     }
     m_switchRow = new SettingsRow(switchLabel(), control, footnote(canSuppress));

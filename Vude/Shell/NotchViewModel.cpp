@@ -336,9 +336,12 @@ std::optional<int> NotchViewModel::lane(double x, double width) const
 
 void NotchViewModel::addTimer(double seconds)
 {
-    if (timerStore)
-        timerStore->add(seconds, std::string(), true);
-    setTimers(timerStore ? timerStore->timers() : std::vector<NotchTimer>());
+    // Without a store there is nothing to add to, and the shown list is
+    // not this call's to change.
+    if (!timerStore)
+        return;
+    timerStore->add(seconds, std::string(), true);
+    setTimers(timerStore->timers());
 }
 
 void NotchViewModel::openCalendarEvent(const NotchCalendarEvent& event)

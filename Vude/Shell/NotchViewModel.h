@@ -165,7 +165,7 @@ public:
     // The Desk's operations.
 
     /// Adds a started timer of `seconds` with no label, then republishes the
-    /// store's timers (none without a store).
+    /// store's timers; nothing at all without a store.
     void addTimer(double seconds);
     /// Opens the event's meeting link when links are detected and it has
     /// one, else the event's calendar file in the user's calendar

@@ -248,8 +248,9 @@ std::vector<Row> bindingTable()
              rig.model->setTimers({stale});
              timer.onRemove(stale);
              EXPECT_TRUE(rig.model->timers().empty());
+             rig.model->setTimers({stale});
              timer.onAdd(60);
-             EXPECT_TRUE(rig.model->timers().empty());
+             EXPECT_EQ(rig.model->timers(), std::vector<NotchTimer>{stale}) << "no store: nothing to add to";
          }},
 
         {WidgetID::notes,

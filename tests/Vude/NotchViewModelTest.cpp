@@ -163,13 +163,15 @@ TEST(NotchViewModelTest, ADragOffersTheTraySharingAndTheAcceptingPipelinesInTheU
 TEST(NotchViewModelTest, AddTimerStartsALabellessTimerAndRepublishes)
 {
     Rig rig(false);
-    rig.model->setTimers({NotchTimer{Uuid::random(), "stale", 5, {}, {}}});
+    const std::vector<NotchTimer> shown{NotchTimer{Uuid::random(), "shown", 5, {}, {}}};
+    rig.model->setTimers(shown);
+    QSignalSpy timers(rig.model.get(), &NotchViewModel::timersChanged);
     rig.model->addTimer(300);
-    EXPECT_TRUE(rig.model->timers().empty()) << "without a store there are no timers";
+    EXPECT_EQ(rig.model->timers(), shown) << "without a store nothing is added, and the list stays";
+    EXPECT_EQ(timers.count(), 0);
 
     auto store = std::make_shared<FakeTimerStore>(rig.clock);
     rig.model->timerStore = store;
-    QSignalSpy timers(rig.model.get(), &NotchViewModel::timersChanged);
     rig.model->addTimer(300);
     ASSERT_EQ(rig.model->timers().size(), 1u);
     EXPECT_EQ(rig.model->timers(), store->stored);
