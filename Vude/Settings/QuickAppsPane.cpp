@@ -250,9 +250,7 @@ void QuickAppsPane::move(int index, int offset)
 
 void QuickAppsPane::chooseManually()
 {
-    if (!m_chooser)
-        return;
-    const auto files = m_chooser(this, chooserFolder());
+    const auto files = callHanded(m_chooser, this, chooserFolder());
     if (!files)
         return;
     if (m_inputs.quickApps)

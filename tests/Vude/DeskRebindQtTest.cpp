@@ -203,7 +203,7 @@ TEST_F(DeskRebindQtTest, Calendar)
     bindAgainAndAgain<CalendarWidget, WidgetBinding>(widget, [&] {
         CalendarBinding binding;
         binding.access = access;
-        if (access == NotchCalendarAccess::fullAccess) {
+        if (access == NotchCalendarAccess::granted) {
             NotchCalendarDay day{rig.clock.now(), {}};
             day.events = items<NotchCalendarEvent>(2, [&](int i) {
                 NotchCalendarEvent event;
@@ -224,7 +224,7 @@ TEST_F(DeskRebindQtTest, Calendar)
     access = NotchCalendarAccess::denied;
     rebinder.rebind();
     rebinder.expect("onOpenSettings", [&] { QTest::mouseClick(widget.emptyState()->button(), Qt::LeftButton); });
-    access = NotchCalendarAccess::fullAccess;
+    access = NotchCalendarAccess::granted;
     rebinder.rebind();
     ASSERT_FALSE(widget.rows().empty());
     rebinder.expect("onOpen", [&] { QTest::mouseClick(widget.rows()[0], Qt::LeftButton); });

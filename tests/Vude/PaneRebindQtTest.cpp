@@ -9,6 +9,7 @@
 #include "Vude/Settings/ConnectivityPane.h"
 #include "Vude/Settings/DisplayPane.h"
 #include "Vude/Settings/GeneralPane.h"
+#include "Vude/Settings/QuickAppsPane.h"
 #include "Vude/Settings/NoticeCards.h"
 #include "Vude/Settings/RavoPane.h"
 #include "Vude/Settings/SettingsSwitch.h"
@@ -157,6 +158,15 @@ TEST_F(PaneRebindQtTest, Shortcuts)
     });
     ASSERT_EQ(pane.deskRows().size(), 1u);
     expect("onRemove", [&] { QTest::mouseClick(pane.deskRows()[0]->removeButton(), Qt::LeftButton); });
+}
+
+TEST_F(PaneRebindQtTest, QuickApps)
+{
+    QuickAppsPane& pane = make<QuickAppsPane>(SettingsPane::quickApps);
+    pane.setChooser([](QWidget*, const std::filesystem::path&) {
+        return std::optional<std::vector<std::filesystem::path>>({"/nowhere/org.example.App.desktop"});
+    });
+    expect("onChange", [&] { QTest::mouseClick(pane.chooseButton(), Qt::LeftButton); });
 }
 
 TEST_F(PaneRebindQtTest, Clipboard)
