@@ -1,9 +1,14 @@
 // The controls' plain decisions: text that shrinks then elides, strokes
-// kept inside their shapes, dashes in points.
+// kept inside their shapes, dashes in points, and calling a handed closure.
 #include "Vude/Toolkit/FittedText.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/Strokes.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +78,36 @@ TEST(Strokes, InsideStrokesStayWithinTheirBoundsAndDashesCountInPoints)
     EXPECT_EQ(dashPattern({6, 4}, 0), (QVector<qreal>{6, 4})) << "a cosmetic pen is one unit wide";
     EXPECT_EQ(dashedPen(Qt::white, 1.5, {6, 4}).dashPattern(), dashes);
     EXPECT_EQ(dashedPen(Qt::white, 1.5, {6, 4}).capStyle(), Qt::FlatCap);
+}
+
+TEST(HandedClosure, TheCallRunsOnCopiesSoReplacingTheBindingMeanwhileFreesNothingInUse)
+{
+    // What a view holds: a closure and the list its argument comes from,
+    // both replaced from inside the call (the sanitizer build checks).
+    struct Binding {
+        std::function<void(const std::string& item)> closure;
+        std::vector<std::string> items;
+    };
+    Binding binding;
+    std::vector<std::string> heard;
+    binding.items = {"an item long enough to live on the heap"};
+    binding.closure = [&binding, &heard, tag = std::string("a closure long enough to live on the heap")](
+                          const std::string& item) {
+        binding = Binding{{}, {"a longer list", "that lives elsewhere"}};
+        heard.push_back(tag + ": " + item);
+    };
+    callHanded(binding.closure, binding.items[0]);
+    EXPECT_EQ(heard, std::vector<std::string>{
+                         "a closure long enough to live on the heap: an item long enough to live on the heap"});
+}
+
+TEST(HandedClosure, AnEmptyClosureIsNotCalledAndGivesAValueInitialisedResult)
+{
+    callHanded(std::function<void()>());
+    EXPECT_FALSE(callHanded(std::function<bool(int)>(), 1));
+    EXPECT_EQ(callHanded(std::function<std::optional<int>()>()), std::nullopt);
+    EXPECT_EQ(callHanded(std::function<std::string()>()), "");
+    EXPECT_EQ(callHanded(std::function<int(int, int)>([](int a, int b) { return a + b; }), 2, 3), 5);
 }
 
 } // namespace
