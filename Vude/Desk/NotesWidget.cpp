@@ -71,7 +71,7 @@ void NotesWidget::bind(const WidgetBinding& binding)
 {
     m_binding = std::get<NotesBinding>(binding);
     m_editor->setReadOnly(!m_binding.editable);
-    apply(m_binding.text ? QString::fromStdString(m_binding.text()) : QString());
+    apply(QString::fromStdString(callHanded(m_binding.text)));
 }
 
 QString NotesWidget::text() const

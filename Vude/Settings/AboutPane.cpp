@@ -4,6 +4,7 @@
 #include "Vude/Settings/SettingsCard.h"
 #include "Vude/Settings/SettingsRow.h"
 #include "Vude/Settings/SettingsText.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeUI/qt/QtTokens.h"
 
@@ -55,11 +56,7 @@ void AboutPane::build()
     if (m_inputs.openHelp) {
         m_helpLink = PaneControls::textButton(m_environment.view, qt(LinuxTexts::openHelp.shown),
                                               Vude::Type_::settingsRow, Vude::Accent::x500);
-        connect(m_helpLink, &QAbstractButton::clicked, this, [this] {
-            // A copy: the call may rebind the pane.
-            if (const auto open = m_inputs.openHelp)
-                open();
-        });
+        connect(m_helpLink, &QAbstractButton::clicked, this, [this] { callHanded(m_inputs.openHelp); });
         card->addRow(new SettingsRow(QStringLiteral("Help"), m_helpLink));
     } else {
         m_helpLink = nullptr;

@@ -94,11 +94,8 @@ void GeneralPane::build()
             // The autostart entry, not the setting, says whether Vude starts at login.
             if (each.get == &SettingsStore::launchAtLogin && m_inputs.launchesAtLogin)
                 m_bindings->bind(
-                    control, [this] { return m_inputs.launchesAtLogin && m_inputs.launchesAtLogin(); },
-                    [this](bool on) {
-                        if (m_inputs.setLaunchesAtLogin)
-                            m_inputs.setLaunchesAtLogin(on);
-                    });
+                    control, [this] { return callHanded(m_inputs.launchesAtLogin); },
+                    [this](bool on) { callHanded(m_inputs.setLaunchesAtLogin, on); });
             else
                 m_bindings->bind(control, each.get, each.set);
         }
@@ -150,10 +147,7 @@ void GeneralPane::build()
 SyncCard* GeneralPane::makeSyncCard()
 {
     return new SyncCard(*m_inputs.settings, m_inputs.sync, m_environment,
-                        SyncCard::Folder{m_inputs.syncFolder, [this] {
-                                             if (m_inputs.showSyncFolder)
-                                                 m_inputs.showSyncFolder();
-                                         }});
+                        SyncCard::Folder{m_inputs.syncFolder, [this] { callHanded(m_inputs.showSyncFolder); }});
 }
 
 void GeneralPane::noteSizeAdjustments()

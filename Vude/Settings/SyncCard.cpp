@@ -7,6 +7,7 @@
 #include "Vude/Settings/SettingsRow.h"
 #include "Vude/Settings/SettingsSwitch.h"
 #include "Vude/Settings/SettingsText.h"
+#include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeKit/LinuxTexts.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -236,10 +237,7 @@ SyncCard::SyncCard(SettingsStore& settings, SyncCoordinator* sync, const Setting
     m_showFolder = PaneControls::textButton(environment.view, qt(LinuxTexts::trayShowInFiles.shown),
                                             Vude::Type_::settingsFootnote, Vude::Accent::x500);
     placeRow->addWidget(m_showFolder, 0, Qt::AlignTop);
-    connect(m_showFolder, &QAbstractButton::clicked, this, [show = std::move(folder.show)] {
-        if (show)
-            show();
-    });
+    connect(m_showFolder, &QAbstractButton::clicked, this, [show = std::move(folder.show)] { callHanded(show); });
     card->addRow(place);
 
     m_bindings = new SettingsBindings(settings, this);

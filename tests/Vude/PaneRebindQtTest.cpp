@@ -4,6 +4,7 @@
 // and only then reads its own captures and its arguments; each is driven
 // through the pane's own controls, so the sanitizer build reports a call
 // that ran on replaced inputs.
+#include "Vude/Settings/AboutPane.h"
 #include "Vude/Settings/CalendarPane.h"
 #include "Vude/Settings/ClipboardPane.h"
 #include "Vude/Settings/ConnectivityPane.h"
@@ -16,6 +17,7 @@
 #include "Vude/Settings/ShortcutsPane.h"
 #include "Vude/Settings/SoundPane.h"
 #include "Vude/Settings/SuppressionCard.h"
+#include "Vude/Settings/SyncCard.h"
 #include "Vude/Settings/ValueSlider.h"
 #include "Vude/Toolkit/AccentButton.h"
 
@@ -68,7 +70,12 @@ private:
         return inputs;
     }
 
-    void wrapClosures(GeneralPaneInputs& inputs) { wrap(inputs.rebuildPanels, "rebuildPanels"); }
+    void wrapClosures(GeneralPaneInputs& inputs)
+    {
+        wrap(inputs.rebuildPanels, "rebuildPanels");
+        wrap(inputs.setLaunchesAtLogin, "setLaunchesAtLogin");
+        wrap(inputs.showSyncFolder, "showSyncFolder");
+    }
     void wrapClosures(ConnectivityPaneInputs& inputs) { wrap(inputs.onRequestBluetooth, "onRequestBluetooth"); }
     void wrapClosures(DisplayPaneInputs& inputs) { wrap(inputs.onRequestAccessibility, "onRequestAccessibility"); }
     void wrapClosures(SoundPaneInputs& inputs) { wrap(inputs.onRequestAccessibility, "onRequestAccessibility"); }
@@ -86,6 +93,7 @@ private:
     }
     void wrapClosures(QuickAppsPaneInputs& inputs) { wrap(inputs.onChange, "onChange"); }
     void wrapClosures(ClipboardPaneInputs& inputs) { wrap(inputs.onChange, "onChange"); }
+    void wrapClosures(AboutPaneInputs& inputs) { wrap(inputs.openHelp, "openHelp"); }
     template <typename Inputs>
     void wrapClosures(Inputs&)
     {
@@ -96,9 +104,10 @@ private:
     template <typename... Arguments>
     void wrap(std::function<void(Arguments...)>& closure, std::string name)
     {
+        if (!closure)
+            return;
         closure = [this, inner = closure, name](Arguments... arguments) {
-            if (inner)
-                inner(arguments...);
+            inner(arguments...);
             m_rebind();
             m_heard.push_back(name);
             (m_kept.emplace_back(std::decay_t<Arguments>(arguments)), ...);
@@ -115,6 +124,15 @@ TEST_F(PaneRebindQtTest, General)
 {
     GeneralPane& pane = make<GeneralPane>(SettingsPane::general);
     expect("rebuildPanels", [&] { emit pane.sliderNamed(QStringLiteral("Notch width"))->moved(6); });
+    expect("setLaunchesAtLogin",
+           [&] { QTest::mouseClick(pane.switchNamed(QStringLiteral("Launch at login")), Qt::LeftButton); });
+    expect("showSyncFolder", [&] { QTest::mouseClick(pane.syncCard()->showFolderButton(), Qt::LeftButton); });
+}
+
+TEST_F(PaneRebindQtTest, About)
+{
+    AboutPane& pane = make<AboutPane>(SettingsPane::about);
+    expect("openHelp", [&] { QTest::mouseClick(pane.helpLink(), Qt::LeftButton); });
 }
 
 TEST_F(PaneRebindQtTest, PermissionCards)
