@@ -265,6 +265,22 @@ bool fitsWorkingMemory(std::int64_t decodingBytes, QSize decodedSize, std::int64
     return std::max(decoding, encoding) <= ImageCodec::maxWorkingBytes;
 }
 
+/// What smooth scaling first converts pixels of `format` to, in bytes a
+/// pixel; 0 for the formats it scales as they are.
+std::int64_t scalingCopyBytesPerPixel(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+        return 0;
+    case QImage::Format_Grayscale16:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
 bool turnsQuarter(int orientation)
 {
     return orientation >= 5 && orientation <= 8;
@@ -345,6 +361,46 @@ bool pngIsInterlaced(std::string_view data)
     return data.size() > interlaceAt && data[interlaceAt] != 0;
 }
 
+// Qt's PNG reader reduces only some kinds of PNG right while decoding: a
+// palette or fewer than 8 bits a sample come out as noise in its default
+// black and white, and a transparency chunk or 16-bit alpha with the wrong
+// alpha. Those are decoded whole and reduced after.
+bool qtReducesPngRight(std::string_view data)
+{
+    constexpr std::size_t bitDepthAt = 24;
+    constexpr std::size_t colourTypeAt = 25;
+    constexpr std::size_t firstChunkAfterHeader = 33;
+    constexpr int palette = 3;
+    if (data.size() <= firstChunkAfterHeader)
+        return false;
+    const int bitDepth = static_cast<unsigned char>(data[bitDepthAt]);
+    const int colourType = static_cast<unsigned char>(data[colourTypeAt]);
+    const bool hasAlpha = colourType & 4;
+    if (colourType == palette || bitDepth < 8 || (bitDepth == 16 && hasAlpha))
+        return false;
+    // Transparency must come before the first image data.
+    std::size_t at = firstChunkAfterHeader;
+    while (at + 8 <= data.size()) {
+        const std::string_view type = data.substr(at + 4, 4);
+        if (type == "IDAT")
+            return true;
+        if (type == "tRNS")
+            return false;
+        std::uint64_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            length = (length << 8) | static_cast<unsigned char>(data[at + i]);
+        at += 12 + length; // length, type, data and check sum
+    }
+    return false;
+}
+
+/// Whether Qt's reader of `format` gives the right pixels when asked for a
+/// smaller size.
+bool readerReducesRight(ImageFormat format, std::string_view data)
+{
+    return format != ImageFormat::png || qtReducesPngRight(data);
+}
+
 /// The size a Qt reader asked for `target` decodes at: JPEG at libjpeg's
 /// nearest larger scale, a non-interlaced PNG row by row straight to the
 /// target; the others whole.
@@ -381,7 +437,7 @@ QImage reduced(QImage image, QSize target)
 {
     if (image.size() == target)
         return image;
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ImageCodec::smoothlyScaled(image, target);
 }
 
 Expected<ImageCodec::DecodedImage, std::string> decodeHeif(std::string_view encoded,
@@ -485,13 +541,17 @@ Expected<ImageCodec::DecodedImage, std::string> decodeWithQt(std::string_view en
         if (stored.isEmpty())
             return unexpected(std::string("the image has no pixels"));
         const QSize target = fitted(stored, options.maxPixelSize);
-        const bool reducesWhileDecoding = target != stored && reader.supportsOption(QImageIOHandler::ScaledSize);
+        const bool reducesWhileDecoding = target != stored && readerReducesRight(format, encoded)
+            && reader.supportsOption(QImageIOHandler::ScaledSize);
         const QSize decodedSize =
             reducesWhileDecoding ? decodedSizeWhileReducing(format, encoded, stored, target) : stored;
         const std::int64_t pixelBytes = bytesPerPixel(reader.imageFormat(), format);
-        const std::int64_t decodingBytes = format == ImageFormat::jpeg
+        std::int64_t decodingBytes = format == ImageFormat::jpeg
             ? saturatedSum(bytesFor(decodedSize, pixelBytes), jpegCoefficientBytes(encoded))
             : bytesFor(decodedSize, format == ImageFormat::webp ? webpDecodingBytesPerPixel(encoded) : pixelBytes);
+        if (target != stored && !reducesWhileDecoding)
+            decodingBytes = saturatedSum(decodingBytes,
+                                         bytesFor(stored, scalingCopyBytesPerPixel(reader.imageFormat())));
         // The stored size, even when reducing: a reduced decode still walks
         // every stored pixel (JPEG reduces eightfold at most), and a header
         // claiming more than the budget is refused as a whole decode refuses it.
@@ -620,6 +680,23 @@ Expected<std::string, std::string> encode(QImage image, const EncodeOptions& opt
     if (options.format == ImageFormat::gif)
         return GifWriter::encode(image);
     return encodeWithQt(image, options);
+}
+
+QImage smoothlyScaled(const QImage& image, QSize size, Qt::AspectRatioMode mode)
+{
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied: {
+        const QImage::Format straight =
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        return image.convertToFormat(straight).scaled(size, mode, Qt::SmoothTransformation);
+    }
+    default:
+        return image.scaled(size, mode, Qt::SmoothTransformation);
+    }
 }
 
 bool canDecode(ImageFormat format)

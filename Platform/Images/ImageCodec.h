@@ -67,6 +67,12 @@ struct EncodeOptions {
 /// An image moved in may be freed before the encoder's own work (HEIC).
 Expected<std::string, std::string> encode(QImage image, const EncodeOptions& options);
 
+/// `image` smoothly scaled to `size` as `mode` says. Qt's smooth scaling
+/// turns 1-bit pixels into noise and loses the alpha of indexed and 64-bit
+/// ones; those are scaled as 32-bit pixels. Scale decoded images only
+/// through this.
+QImage smoothlyScaled(const QImage& image, QSize size, Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio);
+
 /// Whether this system can read, or write, the format.
 bool canDecode(ImageFormat format);
 bool canEncode(ImageFormat format);

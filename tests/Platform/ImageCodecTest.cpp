@@ -107,6 +107,55 @@ TEST(ImageCodecTest, AMaximumSizeReducesTheLongerSideAndNeverEnlarges)
     }
 }
 
+// Qt's PNG reader reduces some kinds of PNG wrongly while decoding (a 1-bit
+// palette comes out as noise in its default black and white). Every kind,
+// reduced or not, must show its own colours in every pixel.
+TEST(ImageCodecTest, EveryKindOfPngShowsItsOwnColoursReducedOrNot)
+{
+    const QColor blue(0, 0, 255), orange(255, 128, 0), black(0, 0, 0), white(255, 255, 255);
+    const QColor red(220, 30, 30), green(30, 200, 40), clearBlue(30, 40, 220, 128), clearWhite(255, 255, 255, 128);
+    struct Kind {
+        const char* why;
+        int colourType;
+        int bitDepth;
+        QColor left, right;
+    };
+    const Kind kinds[] = {
+        {"1-bit palette, as ImageMagick writes two colours", 3, 1, blue, orange},
+        {"2-bit palette", 3, 2, blue, orange},
+        {"4-bit palette", 3, 4, blue, orange},
+        {"8-bit palette", 3, 8, blue, orange},
+        {"8-bit palette with transparency", 3, 8, blue, clearWhite},
+        {"1-bit grey", 0, 1, black, white},
+        {"2-bit grey", 0, 2, black, white},
+        {"4-bit grey", 0, 4, black, white},
+        {"8-bit grey", 0, 8, black, white},
+        {"16-bit grey", 0, 16, black, white},
+        {"8-bit grey and alpha", 4, 8, black, clearWhite},
+        {"16-bit grey and alpha", 4, 16, black, clearWhite},
+        {"8-bit RGB", 2, 8, red, green},
+        {"16-bit RGB", 2, 16, red, green},
+        {"8-bit RGBA", 6, 8, red, clearBlue},
+        {"16-bit RGBA", 6, 16, red, clearBlue},
+    };
+    struct Size {
+        QSize stored;
+        QSize shown;
+    };
+    const Size sizes[] = {{{400, 200}, {112, 56}}, {{64, 64}, {64, 64}}, {{113, 20}, {112, 20}}};
+    for (const Kind& kind : kinds)
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(kind.why) + ", " + std::to_string(size.stored.width()) + " wide");
+            ImageCodec::DecodeOptions options;
+            options.maxPixelSize = 112;
+            const QImage image =
+                decoded(fixtures::halvesPng(size.stored, kind.colourType, kind.bitDepth, kind.left, kind.right), options);
+            ASSERT_EQ(image.size(), size.shown);
+            const auto check = fixtures::checkHalves(image, kind.left, kind.right);
+            EXPECT_EQ(check.wrong, 0) << "first: " << check.first;
+        }
+}
+
 TEST(ImageCodecTest, ACopyKeepsCameraGpsAndIptcButSaysOrientationOneAndItsOwnSize)
 {
     const QImage stored = fixtures::storedFor(fixtures::quadrants(300, 200), 6);
@@ -532,6 +581,10 @@ TEST(ImageCodecTest, WorkingMemoryOverTheBudgetIsRefusedBeforeDecoding)
         {"a 5000 x 5000 PNG, decoded alone", pngDeclaring(5000, 5000), std::nullopt, std::nullopt, false},
         {"an 11000 x 11000 PNG of 16 bits a channel, decoded alone", pngDeclaring(11000, 11000, 16, 6), std::nullopt,
          std::nullopt, true},
+        {"an 11000 x 11000 1-bit PNG, reduced after decoding as 32-bit pixels", pngDeclaring(11000, 11000, 1, 0), 112,
+         std::nullopt, true},
+        {"a 5000 x 5000 1-bit PNG, reduced after decoding as 32-bit pixels", pngDeclaring(5000, 5000, 1, 0), 112,
+         std::nullopt, false},
         {"an 11000 x 11000 WebP, for HEIC", webpDeclaring(11000, 11000), std::nullopt, ImageFormat::heic, true},
         {"an 11000 x 11000 WebP, for TIFF", webpDeclaring(11000, 11000), std::nullopt, ImageFormat::tiff, true},
         {"an 11000 x 11000 lossless WebP, reduced", webpDeclaring(11000, 11000), 2048, ImageFormat::jpeg, true},

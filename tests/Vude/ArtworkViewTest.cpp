@@ -3,6 +3,7 @@
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,25 @@ TEST_F(ArtworkViewTest, KeepsThePreviousPictureUntilTheNextIsDecoded)
     EXPECT_FALSE(view.isUndecodable());
     EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(cache.count(), 2u) << "the junk added nothing";
+}
+
+// A cover smaller than its decode size stays in its own pixel format, such
+// as the 1 bit a pixel of a two-colour PNG, which Qt's smooth scaling turned
+// into noise when painting.
+TEST_F(ArtworkViewTest, ASmallOneBitCoverIsPaintedInItsOwnColours)
+{
+    const QColor blue(0, 0, 255), orange(255, 128, 0);
+    ArtworkView view(22, cache);
+    view.setData(Data(fixtures::halvesPng({60, 60}, 3, 1, blue, orange)));
+    ASSERT_TRUE(settle(view));
+    QImage canvas(22, 22, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        view.paint(painter, QRectF(0, 0, 22, 22));
+    }
+    EXPECT_TRUE(fixtures::near(canvas.pixel(5, 11), blue, 8)) << QColor(canvas.pixel(5, 11)).name().toStdString();
+    EXPECT_TRUE(fixtures::near(canvas.pixel(16, 11), orange, 8)) << QColor(canvas.pixel(16, 11)).name().toStdString();
 }
 
 TEST_F(ArtworkViewTest, ADecodeThatLandsAfterTheArtworkChangedIsDropped)

@@ -11,11 +11,14 @@
 #include <QPainter>
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
+#include <zlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,6 +211,128 @@ inline std::string heicTenBit(int width, int height)
     heif_encoder_release(encoder);
     heif_context_free(context);
     return bytes;
+}
+
+/// One PNG chunk: its length, type, data and check sum.
+inline std::string pngChunk(std::string_view type, std::string_view data)
+{
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    const std::string typed = std::string(type) + std::string(data);
+    const auto sum = ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return bigEndian(static_cast<std::uint32_t>(data.size())) + typed + bigEndian(static_cast<std::uint32_t>(sum));
+}
+
+/// A PNG written sample by sample, in any bit depth and colour type (Qt's
+/// writer makes only some): `sample(x, y, channel)` gives each sample, at
+/// most 2^bitDepth - 1; colour type 3 takes `palette` as its colours, with
+/// their alphas as transparency when any is below 255.
+inline std::string samplePng(int width, int height, int bitDepth, int colourType,
+                             const std::function<unsigned(int x, int y, int channel)>& sample,
+                             const std::vector<QRgb>& palette = {})
+{
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back('\0'); // no filter
+        unsigned bits = 0;
+        int pending = 0;
+        for (int x = 0; x < width; ++x)
+            for (int channel = 0; channel < channels; ++channel) {
+                const unsigned value = sample(x, y, channel);
+                if (bitDepth == 16) {
+                    rows += {char(value >> 8), char(value)};
+                    continue;
+                }
+                bits = (bits << bitDepth) | value;
+                pending += bitDepth;
+                if (pending == 8) {
+                    rows.push_back(char(bits));
+                    bits = 0;
+                    pending = 0;
+                }
+            }
+        if (pending > 0)
+            rows.push_back(char(bits << (8 - pending)));
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+             static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    png += pngChunk("IHDR", bigEndian(std::uint32_t(width)) + bigEndian(std::uint32_t(height))
+                                + std::string{char(bitDepth), char(colourType), 0, 0, 0});
+    if (!palette.empty()) {
+        std::string colours, alphas;
+        for (const QRgb colour : palette) {
+            colours += {char(qRed(colour)), char(qGreen(colour)), char(qBlue(colour))};
+            alphas.push_back(char(qAlpha(colour)));
+        }
+        png += pngChunk("PLTE", colours);
+        if (alphas.find_first_not_of('\xFF') != std::string::npos)
+            png += pngChunk("tRNS", alphas);
+    }
+    return png + pngChunk("IDAT", packed) + pngChunk("IEND", {});
+}
+
+// A PNG of `size` whose left half is `left` and right half `right`, in the
+// colour type and bit depth given; a palette holds the two colours first and
+// last, grey takes each colour's red as its level.
+inline std::string halvesPng(QSize size, int colourType, int bitDepth, QColor left, QColor right)
+{
+    const unsigned top = (1u << bitDepth) - 1;
+    const auto scaled = [top](int value) { return unsigned(std::lround(value * double(top) / 255)); };
+    std::vector<QRgb> palette;
+    if (colourType == 3) {
+        palette.assign(std::size_t(top) + 1, qRgb(128, 128, 128));
+        palette.front() = left.rgba();
+        palette.back() = right.rgba();
+    }
+    return samplePng(size.width(), size.height(), bitDepth, colourType,
+                     [&](int x, int, int channel) {
+                         const QColor& colour = x < size.width() / 2 ? left : right;
+                         if (colourType == 3)
+                             return x < size.width() / 2 ? 0u : top;
+                         const int alphaChannel = colourType == 4 ? 1 : 3;
+                         if (channel == alphaChannel)
+                             return scaled(colour.alpha());
+                         const int rgb[] = {colour.red(), colour.green(), colour.blue()};
+                         return scaled(colourType == 0 || colourType == 4 ? rgb[0] : rgb[channel]);
+                     },
+                     palette);
+}
+
+/// The pixels of `image` that are not `left` in its left half or `right` in
+/// its right half (within 4 in every channel, alpha too), the seam aside;
+/// with the first of them.
+struct HalvesCheck {
+    int wrong = 0;
+    std::string first;
+};
+inline HalvesCheck checkHalves(const QImage& picture, QColor left, QColor right)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    HalvesCheck check;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::abs(x - image.width() / 2) <= 1)
+                continue; // the seam is a blend
+            const QColor expected = x < image.width() / 2 ? left : right;
+            const QRgb pixel = image.pixel(x, y);
+            if (std::abs(qRed(pixel) - expected.red()) <= 4 && std::abs(qGreen(pixel) - expected.green()) <= 4
+                && std::abs(qBlue(pixel) - expected.blue()) <= 4 && std::abs(qAlpha(pixel) - expected.alpha()) <= 4)
+                continue;
+            if (check.wrong++ == 0)
+                check.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is "
+                    + QColor::fromRgba(pixel).name(QColor::HexArgb).toStdString();
+        }
+    return check;
 }
 
 /// Little-endian bytes of `value`.

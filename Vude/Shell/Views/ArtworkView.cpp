@@ -1,5 +1,6 @@
 #include "Vude/Shell/Views/ArtworkView.h"
 
+#include "Platform/Images/ImageCodec.h"
 #include "VudeUI/Tokens.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -103,7 +104,7 @@ void ArtworkView::paintImage(QPainter& painter, const QPainterPath& shape, const
     const double scale = std::max(painter.deviceTransform().m11(), 1.0);
     const QSize pixels(int(std::ceil(target.width() * scale)), int(std::ceil(target.height() * scale)));
     if (m_scaledFrom != m_image->cacheKey() || m_scaledFor != pixels) {
-        m_scaled = m_image->scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        m_scaled = ImageCodec::smoothlyScaled(*m_image, pixels, Qt::KeepAspectRatioByExpanding);
         m_scaledFrom = m_image->cacheKey();
         m_scaledFor = pixels;
     }
