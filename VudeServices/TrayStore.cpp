@@ -5,6 +5,7 @@
 #include "Platform/Core/XdgPaths.h"
 #include "Platform/Desktop/TypeIcon.h"
 #include "Platform/Images/ImageCodec.h"
+#include "Platform/Images/PngText.h"
 #include "Platform/Shell/UrlOpener.h"
 #include "VudeKit/Numbers.h"
 
@@ -102,9 +103,23 @@ void writeThumbnail(const QImage& image, const fs::path& cache, std::mutex& fold
     const auto bytes = ImageCodec::encode(image, png);
     if (!bytes)
         return;
+    const std::string marked =
+        PngText::withText(*bytes, TrayStore::thumbnailVersionKeyword, TrayStore::thumbnailVersion);
     const std::lock_guard guard(folderLock);
     if (isRealFolder(cache.parent_path()))
-        (void)AtomicFile::write(cache, *bytes);
+        (void)AtomicFile::write(cache, marked);
+}
+
+// The cached thumbnail, when it was made the way thumbnails are made now.
+std::optional<QImage> readThumbnail(const fs::path& cache)
+{
+    const auto bytes = AtomicFile::read(cache, ImageCodec::maxFileBytes);
+    if (!bytes || PngText::textOf(*bytes, TrayStore::thumbnailVersionKeyword) != TrayStore::thumbnailVersion)
+        return std::nullopt;
+    auto decoded = ImageCodec::decode(*bytes);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded->image);
 }
 
 std::int64_t unixSeconds(Date date)
@@ -402,8 +417,7 @@ void TrayStore::thumbnail(const TrayItem& item, double size, QObject* context, T
         if (cache && !isRealFolder(cache->parent_path()))
             cache.reset();
         if (cache)
-            if (auto cached = ImageCodec::decodeFile(*cache))
-                image = std::move(cached->image);
+            image = readThumbnail(*cache);
         if (!image) {
             if (auto made = generator->thumbnail(stored, pixels)) {
                 image = std::move(*made);

@@ -72,6 +72,10 @@ public:
     static constexpr std::string_view indexFileName = "index.json";
     static constexpr std::string_view handedOutFileName = "handedOut.json";
     static constexpr std::string_view thumbnailFileName = "thumb.png";
+    /// A cached thumbnail names the way it was made in a text chunk; one
+    /// made another way (before a decoder was mended) is made again.
+    static constexpr std::string_view thumbnailVersionKeyword = "Vude thumbnail";
+    static constexpr std::string_view thumbnailVersion = "2";
     static constexpr std::int64_t defaultMaxItems = 50;
     /// Thumbnails are drawn at this many pixels a point.
     static constexpr double thumbnailScale = 2.0;
@@ -139,9 +143,9 @@ public:
     void removeAll();
 
     /// The item's picture for a chip `size` points wide, drawn off the main
-    /// thread: the cached "thumb.png" of its folder, else a new thumbnail
-    /// (then cached), else its type's icon; none when there is not even an
-    /// icon. `done` runs on the main thread, unless `context` is gone.
+    /// thread: the cached "thumb.png" of its folder when it is of this
+    /// version, else a new thumbnail (then cached), else its type's icon;
+    /// none when there is not even an icon. `done` runs on the main thread, unless `context` is gone.
     void thumbnail(const TrayItem& item, double size, QObject* context, ThumbnailDone done);
     /// Opens the item's private copy with the default application.
     void quickLook(const TrayItem& item);

@@ -6,6 +6,7 @@
 #include "Platform/Core/XdgPaths.h"
 #include "Platform/Desktop/FakePasteboard.h"
 #include "Platform/Images/ImageCodec.h"
+#include "Platform/Images/PngText.h"
 #include "Platform/Shell/UrlOpener.h"
 #include "TestSupport.h"
 
@@ -674,6 +675,59 @@ TEST_F(TrayStoreTest, ThumbnailsOfImagesAreDrawnAtTwicePointSize)
     const auto cached = ImageCodec::decodeFile(fs::path(added[0].storedPath).parent_path() / "thumb.png");
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->image.size(), QSize(112, 56));
+}
+
+// A 1-bit palette PNG (what ImageMagick writes for two colours) once came
+// out as noise, and the noise was cached: its thumbnail and cache now show
+// its colours.
+TEST_F(TrayStoreTest, AOneBitPalettePngGetsAThumbnailOfItsOwnColours)
+{
+    m_realThumbnails = true;
+    const QColor blue(0, 0, 255), orange(255, 128, 0);
+    const auto added = add({makeFile("two colours.png", fixtures::halvesPng({400, 200}, 3, 1, blue, orange))});
+    const auto image = thumbnail(added[0]);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(112, 56));
+    const auto shown = fixtures::checkHalves(*image, blue, orange);
+    EXPECT_EQ(shown.wrong, 0) << "first: " << shown.first;
+    const auto cached = ImageCodec::decodeFile(fs::path(added[0].storedPath).parent_path() / "thumb.png");
+    ASSERT_TRUE(cached);
+    const auto kept = fixtures::checkHalves(cached->image, blue, orange);
+    EXPECT_EQ(kept.wrong, 0) << "first: " << kept.first;
+}
+
+// A thumbnail cached before the decoder was mended may be noise: a cache
+// that does not say it was made this way is made again, and then kept.
+TEST_F(TrayStoreTest, AThumbnailCachedByAnEarlierVersionIsMadeAgain)
+{
+    const std::string noise = fixtures::encoded(fixtures::quadrants(8, 8).convertToFormat(QImage::Format_Mono), "png");
+    const struct {
+        const char* why;
+        std::string cached;
+    } rows[] = {
+        {"made before caches carried a version", noise},
+        {"made by another version", PngText::withText(noise, TrayStore::thumbnailVersionKeyword, "1")},
+    };
+    m_generator->setResult(fixtures::quadrants(20, 10));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        const auto added = add({makeFile("photo.png")});
+        const fs::path cache = fs::path(added[0].storedPath).parent_path() / "thumb.png";
+        fixtures::writeFile(cache, row.cached);
+        const int calls = m_generator->callCount();
+
+        const auto first = thumbnail(added[0]);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->size(), QSize(20, 10)) << "made afresh";
+        EXPECT_EQ(m_generator->callCount(), calls + 1);
+        const auto bytes = AtomicFile::read(cache);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(PngText::textOf(*bytes, TrayStore::thumbnailVersionKeyword),
+                  std::optional<std::string>(TrayStore::thumbnailVersion));
+
+        EXPECT_EQ(thumbnail(added[0])->size(), QSize(20, 10));
+        EXPECT_EQ(m_generator->callCount(), calls + 1) << "the new cache is read";
+    }
 }
 
 TEST_F(TrayStoreTest, QuickLookOpensThePrivateCopy)
