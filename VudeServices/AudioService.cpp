@@ -40,8 +40,7 @@ void AudioService::stop()
     m_queue.async([this] {
         m_listening = false;
         m_backend->stop();
-        std::scoped_lock lock(m_knownLock);
-        m_outputs.clear();
+        keepOutputs({});
     });
 }
 
@@ -131,9 +130,10 @@ void AudioService::setDefaultOutput(std::uint32_t id, SwitchDone done)
         if (accepted) {
             // The server's own word on the new default comes later; the
             // list marks the accepted one meanwhile.
-            std::scoped_lock lock(m_knownLock);
-            for (auto& output : m_outputs)
+            std::vector<AudioOutputDevice> marked = outputDevices();
+            for (auto& output : marked)
                 output.isDefault = output.id == id;
+            keepOutputs(std::move(marked));
         }
         if (done)
             done(accepted);
@@ -149,8 +149,19 @@ void AudioService::refreshOutputs()
             continue;
         outputs.push_back({device.id, device.name, transportFor(device.attachment), device.id == defaultID});
     }
-    std::scoped_lock lock(m_knownLock);
-    m_outputs = std::move(outputs);
+    keepOutputs(std::move(outputs));
+}
+
+void AudioService::keepOutputs(std::vector<AudioOutputDevice> outputs)
+{
+    {
+        std::scoped_lock lock(m_knownLock);
+        if (outputs == m_outputs)
+            return;
+        m_outputs = outputs;
+    }
+    // Only the queue writes the list, so lists are published in the order kept.
+    m_outputChanges.yield(std::move(outputs));
 }
 
 void AudioService::handle(const AudioBackendEvent& event)
@@ -175,9 +186,11 @@ void AudioService::handle(const AudioBackendEvent& event)
         // Quiet until a server is back; `connected` binds again. Meanwhile
         // the keys go back to the system.
         forgetSets();
-        std::scoped_lock lock(m_knownLock);
-        m_known = {.transport = AudioState::Transport::other, .canSetVolume = false};
-        m_outputs.clear();
+        {
+            std::scoped_lock lock(m_knownLock);
+            m_known = {.transport = AudioState::Transport::other, .canSetVolume = false};
+        }
+        keepOutputs({});
         break;
     }
     }

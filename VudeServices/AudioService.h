@@ -32,6 +32,8 @@ public:
     /// States not yet taken by the consumer beyond this many are dropped,
     /// oldest first.
     static constexpr std::size_t stateBufferSize = 2;
+    /// Only the newest output list waits for the consumer.
+    static constexpr std::size_t outputListBufferSize = 1;
 
     explicit AudioService(std::unique_ptr<AudioBackend> backend);
     ~AudioService();
@@ -72,6 +74,10 @@ public:
     /// service's queue whenever the server reports an output or the default
     /// changing, and is empty while no server answers.
     std::vector<AudioOutputDevice> outputDevices() const;
+    /// The list above each time it becomes different: an output came or
+    /// went, the default moved (whoever moved it), the server left. Consume
+    /// it on the main thread.
+    LatestStream<std::vector<AudioOutputDevice>> outputChanges() const { return m_outputChanges; }
     /// Makes the device the system's default output without waiting for the
     /// server. `done` (may be empty) hears whether the server accepted it,
     /// once the list above marks the new default.
@@ -88,6 +94,8 @@ private:
     void publishCurrent();
     // Reads the output list again and keeps it.
     void refreshOutputs();
+    // Keeps `outputs` and publishes them when they differ from the kept ones.
+    void keepOutputs(std::vector<AudioOutputDevice> outputs);
     // Forgets sets in flight: their answers no longer count.
     void forgetSets();
     void finishSet(std::uint64_t generation, double level, bool applied);
@@ -102,7 +110,8 @@ private:
     std::optional<double> m_settingLevel; // the newest level asked, while sets are unanswered
     int m_setsInFlight = 0;
     std::uint64_t m_setGeneration = 0; // bumped whenever answers stop counting
-    std::vector<AudioOutputDevice> m_outputs; // guarded by m_knownLock
+    std::vector<AudioOutputDevice> m_outputs; // guarded by m_knownLock; written on the queue only
+    LatestStream<std::vector<AudioOutputDevice>> m_outputChanges{outputListBufferSize};
     // Declared last: destroyed first, it finishes its work while the rest is
     // still alive.
     SerialQueue m_queue{"app.ruvudav.notch.audio"};

@@ -98,6 +98,12 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->nowPlayingChanged(state);
     });
+    // The sound outputs into every screen, so an open Desk follows another
+    // mixer's switch and outputs that come or go.
+    m_bridge->audio().outputChanges().consume(this, [self](const std::vector<AudioOutputDevice>& devices) {
+        if (self)
+            self->audioOutputsChanged(devices);
+    });
     m_bridge->setOnActivityEnded([routing] {
         if (routing)
             routing->syncCoordinatorToSurface();
@@ -344,6 +350,12 @@ void AppDelegate::nowPlayingChanged(const NowPlayingState& state)
     // The setter tells observers only of a state that differs.
     for (NotchViewModel* model : m_shell->models())
         model->setNowPlaying(state);
+}
+
+void AppDelegate::audioOutputsChanged(const std::vector<AudioOutputDevice>& devices)
+{
+    for (NotchViewModel* model : m_shell->models())
+        model->setAudioDevices(devices);
 }
 
 ActivityPayload AppDelegate::filesDroppedPayload(const std::vector<TrayItem>& items, Date now)

@@ -146,6 +146,7 @@ private:
     void configureModel(NotchViewModel& model);
     void filesDropped(const std::vector<TrayItem>& items);
     void nowPlayingChanged(const NowPlayingState& state);
+    void audioOutputsChanged(const std::vector<AudioOutputDevice>& devices);
     void runSyncTask();
     void continueSyncTask();
     void deduplicateLater();

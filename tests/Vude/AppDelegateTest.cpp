@@ -168,6 +168,35 @@ TEST(AppDelegate, EveryViewModelIsWiredThoseBuiltLaterToo)
     EXPECT_TRUE(later.audioOutputDevices()[1].isDefault);
 }
 
+// An open Desk lists the outputs the audio service keeps: another mixer's
+// switch and an output that comes or goes reach every screen, not only at
+// the next open.
+TEST(AppDelegate, TheSoundOutputsReachEveryScreenWhenTheyChange)
+{
+    AppRig rig(2);
+    rig.launch();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.bridge.audioBackend->isStarted(); }));
+    const auto everyScreenShows = [&](std::size_t count, std::uint32_t marked) {
+        return testsupport::waitUntil([&] {
+            for (NotchViewModel* model : rig.shell->models()) {
+                const auto& devices = model->audioDevices();
+                if (devices.size() != count
+                    || std::ranges::find_if(devices, [&](const auto& device) {
+                           return device.isDefault && device.id == marked;
+                       }) == devices.end())
+                    return false;
+            }
+            return true;
+        });
+    };
+    rig.bridge.audioBackend->putDevice(AudioDeviceInfo{.id = 2, .name = "Headset", .volume = 0.5});
+    EXPECT_TRUE(everyScreenShows(2, 1));
+    rig.bridge.audioBackend->changeDefaultOutput(2);
+    EXPECT_TRUE(everyScreenShows(2, 2));
+    rig.bridge.audioBackend->removeDevice(1);
+    EXPECT_TRUE(everyScreenShows(1, 2));
+}
+
 // Asked again once access is decided, the calendar opens what explains its
 // permission instead of doing nothing.
 TEST(AppDelegate, ACalendarRequestAfterTheDecisionOpensTheCalendarSettings)

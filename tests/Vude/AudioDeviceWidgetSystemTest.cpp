@@ -1,7 +1,8 @@
 // The sound output widget on a real sound server (PulseAudio, and PipeWire's
 // pulse server where it is installed) with two null sinks: a click on the
 // other output's row makes it the server's default, as pactl sees it, and the
-// list read back moves the check mark.
+// list read back moves the check mark; what pactl changes while the widget
+// shows reaches it as the app hands the service's lists on.
 #include "Vude/Desk/AudioDeviceWidget.h"
 
 #include "Platform/Audio/PulseAudioBackend.h"
@@ -133,6 +134,42 @@ TEST_P(AudioDeviceWidgetSystemTest, AClickWhileTheServerIsStoppedReturnsAndTheLi
     }
     EXPECT_EQ(widget->row(headphones)->device().isDefault, answers[0]);
     EXPECT_NE(widget->row(speakers)->device().isDefault, answers[0]);
+}
+
+TEST_P(AudioDeviceWidgetSystemTest, WhatAnotherMixerChangesWhileTheWidgetShowsReachesIt)
+{
+    // As the app does: every list the service publishes goes to the model.
+    service->outputChanges().consume(&mainThread, [this](const std::vector<AudioOutputDevice>& devices) {
+        rig.model->setAudioDevices(devices);
+    });
+    DeskBinder binder(*rig.model, rig.environment);
+    widget = std::make_unique<AudioDeviceWidget>(rig.environment);
+    widget->resize(220, 150);
+    widget->bind(binder.audioDevice());
+    widget->show();
+    QObject::connect(rig.model.get(), &NotchViewModel::audioDevicesChanged, widget.get(),
+                     [&] { widget->bind(binder.audioDevice()); });
+    const std::uint32_t speakers = idOf("Speakers");
+    const std::uint32_t headphones = idOf("Headphones");
+    const auto marked = [&](std::uint32_t id) {
+        return testsupport::waitUntil([&] { return widget->row(id) && widget->row(id)->device().isDefault; });
+    };
+
+    ASSERT_TRUE(server.pactl({"set-default-sink", "headphones"}));
+    EXPECT_TRUE(marked(headphones));
+    EXPECT_FALSE(widget->row(speakers)->device().isDefault);
+
+    const auto module = server.pactl({"load-module", "module-null-sink", "sink_name=monitor",
+                                      "sink_properties=device.description=Monitor"});
+    ASSERT_TRUE(module);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.model->audioDevices().size() == 3; }));
+    const std::uint32_t monitor = idOf("Monitor");
+    EXPECT_NE(widget->row(monitor), nullptr) << "an output that came shows at once";
+
+    ASSERT_TRUE(server.pactl({"unload-module", module->trimmed()}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.model->audioDevices().size() == 2; }));
+    EXPECT_EQ(widget->row(monitor), nullptr) << "and one that went is gone";
+    EXPECT_TRUE(widget->row(headphones)->device().isDefault);
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundServers, AudioDeviceWidgetSystemTest,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -255,6 +256,50 @@ TEST_F(AudioServiceTest, TheKeptListFollowsOutputsComingAndGoingAndTheServerLeav
     ASSERT_TRUE(outputsListed(0)) << "no server, no outputs to pick";
     fake->setReachable(true);
     ASSERT_TRUE(outputsListed(2));
+}
+
+// The Desk shows the list while it is open: each change of it is published
+// once, whoever made it, and nothing else is.
+TEST_F(AudioServiceTest, EachChangeOfTheKeptListIsPublishedOnce)
+{
+    std::vector<std::vector<AudioOutputDevice>> lists;
+    service->outputChanges().consume(&receiver, [&](const auto& list) { lists.push_back(list); });
+    const auto listed = [&](std::size_t count) { return waitUntil([&] { return lists.size() == count; }); };
+    const auto defaultOf = [](const std::vector<AudioOutputDevice>& list) {
+        const auto found = std::ranges::find_if(list, [](const AudioOutputDevice& device) { return device.isDefault; });
+        return found == list.end() ? 0u : found->id;
+    };
+
+    startBound();
+    ASSERT_TRUE(listed(1));
+    EXPECT_EQ(lists[0], service->outputDevices());
+    EXPECT_EQ(defaultOf(lists[0]), speakers.id);
+
+    fake->changeDefaultOutput(headphones.id); // another mixer
+    ASSERT_TRUE(listed(2));
+    EXPECT_EQ(defaultOf(lists[1]), headphones.id);
+
+    fake->putDevice({.id = 12, .name = "Monitor", .volume = 1.0});
+    ASSERT_TRUE(listed(3));
+    EXPECT_EQ(lists[2].size(), 3u);
+
+    EXPECT_EQ(switchOutput(speakers.id), true);
+    ASSERT_TRUE(listed(4)) << "the switch made here too";
+    EXPECT_EQ(defaultOf(lists[3]), speakers.id);
+
+    // A volume change leaves the list as it was: nothing is published for
+    // it, which the next change's list shows by coming fifth.
+    fake->changeDevice(speakers.id, 0.9, false);
+    ASSERT_TRUE(waitUntil([&] { return received.back().volume == 0.9; }));
+    fake->removeDevice(12);
+    ASSERT_TRUE(listed(5));
+    EXPECT_EQ(lists[4].size(), 2u);
+
+    fake->setReachable(false);
+    ASSERT_TRUE(listed(6));
+    EXPECT_TRUE(lists[5].empty()) << "no server, nothing to pick";
+    testsupport::processEvents();
+    EXPECT_EQ(lists.size(), 6u);
 }
 
 // Hands every call to a fake the test keeps, so the fake outlives the
