@@ -17,7 +17,7 @@ LocationProvider::LocationProvider(std::unique_ptr<LocationBackend> backend, std
     m_backend->setHandlers({
         [this] { onAuthorizationChanged(); },
         [this](std::vector<LocationFix> fixes) { onLocationsUpdated(std::move(fixes)); },
-        [this](const std::string&) { onFailure(); },
+        [this](std::string reason) { onFailure(std::move(reason)); },
     });
 }
 
@@ -42,6 +42,7 @@ void LocationProvider::requestAccess()
 void LocationProvider::current(Completion completion)
 {
     if (m_authorization != LocationAuthorizationStatus::authorizedAlways) {
+        m_lastFailure.reset();
         completion(std::nullopt);
         return;
     }
@@ -51,7 +52,10 @@ void LocationProvider::current(Completion completion)
     }
     m_continuations.push_back(std::move(completion));
     if (!m_giveUp.isActive())
-        m_giveUp = m_scheduler.after(giveUpInterval, [this] { resume(m_location); });
+        m_giveUp = m_scheduler.after(giveUpInterval, [this] {
+            m_lastFailure = std::string(noAnswerReason);
+            resume(m_location);
+        });
     m_backend->requestLocation();
 }
 
@@ -69,6 +73,7 @@ void LocationProvider::onLocationsUpdated(std::vector<LocationFix> fixes)
     if (fixes.empty())
         return;
     const LocationFix fix = fixes.back();
+    m_lastFailure.reset();
     if (m_location != fix) {
         m_location = fix;
         emit locationChanged();
@@ -77,8 +82,9 @@ void LocationProvider::onLocationsUpdated(std::vector<LocationFix> fixes)
         reverseGeocode(fix);
 }
 
-void LocationProvider::onFailure()
+void LocationProvider::onFailure(std::string reason)
 {
+    m_lastFailure = std::move(reason);
     resume(m_location);
 }
 

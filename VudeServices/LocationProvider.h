@@ -8,7 +8,8 @@
 // current() answers at once without "authorized always" or with a fresh fix;
 // otherwise it waits for the backend's next fix or failure, or gives up after
 // 30 s. Every waiting caller is answered together, with the fix, or on a
-// failure or give-up with the last stored fix (however old) or none.
+// failure or give-up with the last stored fix (however old) or none; then
+// lastFailure() says why no fix came, for a person.
 //
 // Observers are told when location, authorization or placeName change, and
 // only then. Main thread only.
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LocationProvider final : public QObject {
@@ -33,6 +35,8 @@ public:
     static constexpr Duration fixReuseInterval = std::chrono::seconds(900);
     /// How long callers wait for a fix before they get the stored one.
     static constexpr Duration giveUpInterval = std::chrono::seconds(30);
+    /// The failure when nothing answered within giveUpInterval.
+    static constexpr std::string_view noAnswerReason = "The location service did not answer.";
 
     using Completion = std::function<void(std::optional<LocationFix>)>;
 
@@ -51,6 +55,10 @@ public:
     LocationAuthorizationStatus authorization() const { return m_authorization; }
     /// The place name of the last fix whose geocoding finished.
     const std::optional<std::string>& placeName() const { return m_placeName; }
+    /// Why the last request that waited got no fix: the backend's reason, or
+    /// that nothing answered in time. None once a fix came, and for a
+    /// request answered at once.
+    const std::optional<std::string>& lastFailure() const { return m_lastFailure; }
 
     /// Asks for access while the status is not determined; otherwise does
     /// nothing.
@@ -72,7 +80,7 @@ signals:
 private:
     void onAuthorizationChanged();
     void onLocationsUpdated(std::vector<LocationFix> fixes);
-    void onFailure();
+    void onFailure(std::string reason);
     /// False when a completion destroyed the provider.
     bool resume(std::optional<LocationFix> location);
     void reverseGeocode(LocationFix fix);
@@ -85,6 +93,7 @@ private:
     std::optional<LocationFix> m_location;
     LocationAuthorizationStatus m_authorization;
     std::optional<std::string> m_placeName;
+    std::optional<std::string> m_lastFailure;
     std::vector<Completion> m_continuations;
     ScheduledTask m_giveUp;
     // Only the newest geocoding may set the place name: an older one that

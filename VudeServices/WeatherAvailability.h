@@ -1,6 +1,5 @@
 #pragma once
-// Whether weather can be shown, and why not. Compared by case and, for
-// failed, by its text.
+// Whether weather can be shown, and why not. Compared by case and text.
 
 #include <string>
 
@@ -10,15 +9,21 @@ public:
 
     /// The last fetch failed; `message` says why, for a person.
     static WeatherAvailability failed(std::string message) { return {Kind::failed, std::move(message)}; }
-    /// The last fetch succeeded.
+    /// The last fetch succeeded; also while the first forecast is on its
+    /// way, which shows as progress.
     static WeatherAvailability ready() { return {Kind::ready, {}}; }
-    /// No position yet: access undecided, or no fix could be had.
-    static WeatherAvailability needsLocation() { return {Kind::needsLocation, {}}; }
+    /// No position yet: access undecided (no message), or no fix could be
+    /// had (`message` says why).
+    static WeatherAvailability needsLocation(std::string message = {})
+    {
+        return {Kind::needsLocation, std::move(message)};
+    }
     /// Location access is denied or restricted.
     static WeatherAvailability locationDenied() { return {Kind::locationDenied, {}}; }
 
     Kind kind() const { return m_kind; }
-    /// The failure's text; empty for the other cases.
+    /// Why, for failed and for needsLocation after a request; empty
+    /// otherwise.
     const std::string& message() const { return m_message; }
 
     bool operator==(const WeatherAvailability&) const = default;

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
 
 WeatherProvider::WeatherProvider(LocationProvider& locations, std::unique_ptr<WeatherService> service,
                                  ClockSource& clock, Scheduler& scheduler, QObject* parent)
@@ -82,22 +83,36 @@ void WeatherProvider::refresh(bool force)
         return;
     }
     QPointer<WeatherProvider> self(this);
-    m_locations.current([self](std::optional<LocationFix> fix) {
+    const auto answered = std::make_shared<bool>(false);
+    m_locations.current([self, answered](std::optional<LocationFix> fix) {
+        *answered = true;
         if (!self)
             return;
         if (!fix) {
-            self->setAvailability(WeatherAvailability::needsLocation());
+            self->setAvailability(
+                WeatherAvailability::needsLocation(self->m_locations.lastFailure().value_or(std::string())));
             return;
         }
         // The name as it stands now: a new fix is named only after callers
         // got it.
         self->fetch(fix->latitude, fix->longitude, self->m_locations.placeName());
     });
+    if (self && !*answered)
+        showProgress();
+}
+
+void WeatherProvider::showProgress()
+{
+    if (!m_snapshot)
+        setAvailability(WeatherAvailability::ready());
 }
 
 void WeatherProvider::fetch(double latitude, double longitude, std::optional<std::string> placeName)
 {
     QPointer<WeatherProvider> self(this);
+    showProgress();
+    if (!self)
+        return;
     m_service->weather(latitude, longitude,
                        [self, placeName = std::move(placeName)](Expected<WeatherReport, std::string> result) {
                            if (!self)

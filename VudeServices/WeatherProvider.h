@@ -7,7 +7,10 @@
 // not forced is skipped while the last successful fetch is less than 600 s
 // old. The position comes from the LocationProvider (or a fixed place), the
 // weather from a WeatherService. A failed fetch keeps the last snapshot and
-// says why in `availability`. Refreshes are neither queued nor merged: two
+// says why in `availability`; so does a refresh that got no position once
+// access was given. Before the first forecast, a refresh that waits for the
+// position or the weather makes `availability` ready without a snapshot,
+// which the widget shows as progress. Refreshes are neither queued nor merged: two
 // that overlap both run, and the one that finishes last leaves its values.
 //
 // Observers are told when snapshot, availability, attributionURL,
@@ -82,6 +85,9 @@ signals:
 
 private:
     void refreshLater();
+    // Without a forecast yet, a refresh that waits shows as progress: `ready`
+    // without a snapshot.
+    void showProgress();
     void fetch(double latitude, double longitude, std::optional<std::string> placeName);
     void loadAttribution();
     void setSnapshot(std::optional<WeatherSnapshot> snapshot);

@@ -1,7 +1,11 @@
 #include "Platform/Network/QtPositioningLocationBackend.h"
 
+#include "Platform/DBus/DBusCalls.h"
 #include "VudeKit/UserDefaults.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QTimer>
 
 namespace {
@@ -66,11 +70,7 @@ std::optional<std::string> QtPositioningLocationBackend::ensureSource()
                                               if (m_handlers.locationsUpdated)
                                                   m_handlers.locationsUpdated({fix});
                                           },
-                                      .failed =
-                                          [this](std::string error) {
-                                              if (m_handlers.failed)
-                                                  m_handlers.failed(std::move(error));
-                                          }});
+                                      .failed = [this](std::string error) { explainFailure(std::move(error)); }});
     if (!made)
         return "No location service is available: " + made.error();
     if (!*made)
@@ -83,8 +83,46 @@ void QtPositioningLocationBackend::failLater(std::string error)
 {
     // Answered from the event loop, as a real source would, never inside the
     // caller's request.
-    QTimer::singleShot(0, &m_context, [this, error = std::move(error)] {
-        if (m_handlers.failed)
-            m_handlers.failed(error);
-    });
+    QTimer::singleShot(0, &m_context, [this, error = std::move(error)] { fail(error); });
+}
+
+void QtPositioningLocationBackend::fail(std::string error)
+{
+    if (m_handlers.failed)
+        m_handlers.failed(std::move(error));
+}
+
+void QtPositioningLocationBackend::explainFailure(std::string error)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        failLater(noServiceReason);
+        return;
+    }
+    const auto ask = [this, bus](const char* method, const QVariantList& arguments, auto answered) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(method));
+        call.setArguments(arguments);
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, DBusCalls::kCallTimeoutMs), &m_context);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_context,
+                         [answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
+                             finished->deleteLater();
+                             answered(finished->reply());
+                         });
+    };
+    // Running, or started on demand: Qt's reason is the one. Otherwise
+    // nothing on this machine can give a position.
+    ask("NameHasOwner", {QString::fromLatin1(geoClueService)},
+        [this, ask, error = std::move(error)](const QDBusMessage& owned) {
+            if (DBusCalls::boolFrom(owned).value_or(false)) {
+                fail(error);
+                return;
+            }
+            ask("ListActivatableNames", {}, [this, error](const QDBusMessage& names) {
+                const bool startable = names.type() == QDBusMessage::ReplyMessage && !names.arguments().isEmpty()
+                    && names.arguments().constFirst().toStringList().contains(QString::fromLatin1(geoClueService));
+                fail(startable ? error : std::string(noServiceReason));
+            });
+        });
 }

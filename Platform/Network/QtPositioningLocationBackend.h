@@ -9,7 +9,9 @@
 // The source is made at the first request for a fix, so nothing reaches the
 // system bus before the user allowed it, and Qt Positioning is loaded only
 // then (PositionSource.h). No source, no module, no daemon or a source that
-// errs: the request fails, nothing crashes. Main thread only.
+// errs: the request fails, nothing crashes. A failure while GeoClue is on the
+// system bus neither running nor to be started says what to install, which
+// Qt's own reason does not. Main thread only.
 
 #include "Platform/Network/LocationBackend.h"
 #include "Platform/Network/PositionSource.h"
@@ -28,6 +30,10 @@ class UserDefaults;
 class QtPositioningLocationBackend final : public LocationBackend {
 public:
     static constexpr const char* authorizationKey = "locationAuthorization";
+    static constexpr const char* geoClueService = "org.freedesktop.GeoClue2";
+    /// Why no fix came when GeoClue is not there at all.
+    static constexpr const char* noServiceReason =
+        "No location service answered. Install GeoClue (the Debian package geoclue-2.0).";
     /// How long one fix request may take before the source gives up.
     static constexpr int requestTimeoutMilliseconds = 30'000;
 
@@ -51,6 +57,10 @@ private:
     /// Why there is no source, if there is none.
     std::optional<std::string> ensureSource();
     void failLater(std::string error);
+    /// Reports the source's failure, or noServiceReason when GeoClue is not
+    /// on the system bus; asks the bus without waiting.
+    void explainFailure(std::string error);
+    void fail(std::string error);
 
     std::shared_ptr<UserDefaults> m_defaults;
     QString m_pluginName;

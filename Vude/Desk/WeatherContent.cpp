@@ -25,8 +25,12 @@ WeatherContent WeatherContent::of(const WeatherAvailability& availability,
     using K = WeatherAvailability::Kind;
     switch (availability.kind()) {
     case K::needsLocation:
-        return emptyState("location", "Weather where you are", "Location is used at reduced accuracy.",
-                          Action::allowLocation, "Allow Location");
+        if (availability.message().empty())
+            return emptyState("location", "Weather where you are", "Location is used at reduced accuracy.",
+                              Action::allowLocation, "Allow Location");
+        // Access was given and no position came: the same request tries again.
+        return emptyState("location.slash", "Couldn't find your location", availability.message(),
+                          Action::allowLocation, "Try Again");
     case K::locationDenied:
         return emptyState("location.slash", "Location is off for Vude",
                           std::string(LinuxTexts::weatherLocationDeniedDetail.shown), Action::openSettings,

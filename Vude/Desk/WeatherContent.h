@@ -2,7 +2,9 @@
 // What the weather widget shows for the provider's availability and
 // snapshot: the reading (symbol, temperature, condition, today's high and
 // low, the place), a small progress indicator before the first reading, or
-// an empty state saying why there is none and what to do about it.
+// an empty state saying why there is none and what to do about it (access
+// to ask for, or, when no position came, the provider's reason and a second
+// try).
 // Temperatures are in degrees Fahrenheit exactly when the locale uses the US
 // measurement system, whole degrees either way.
 

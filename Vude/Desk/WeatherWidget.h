@@ -3,9 +3,10 @@
 // condition symbol, the temperature in the locale's unit, the condition,
 // today's high and low, the place and the data's attribution), a small
 // progress indicator until the first reading, or an empty state saying why
-// there is none: location not yet allowed ("Allow Location" asks), location
-// off ("Open Settings" opens the desktop's location settings) or a failed
-// fetch (the provider's own words). It observes the provider it is bound to
+// there is none: location not yet allowed ("Allow Location" asks), allowed
+// but no position came (the provider's reason; "Try Again" asks again),
+// location off ("Open Settings" opens the desktop's location settings) or a
+// failed fetch (the provider's own words). It observes the provider it is bound to
 // and redraws whenever its availability, snapshot or attribution change; it
 // never fetches. Without a provider the cell shows nothing. What it shows is
 // WeatherContent's.

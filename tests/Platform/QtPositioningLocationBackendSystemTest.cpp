@@ -101,14 +101,19 @@ TEST_F(QtPositioningLocationBackendSystemTest, AGeoClueThatRefusesTheAppIsAFailu
     startGeoClue(R"({"refuse": true})");
     const Outcome outcome = requestOnce();
     EXPECT_TRUE(outcome.fixes.empty());
-    EXPECT_FALSE(outcome.failures.empty());
+    ASSERT_FALSE(outcome.failures.empty());
+    EXPECT_NE(outcome.failures.front(), QtPositioningLocationBackend::noServiceReason)
+        << "GeoClue is there: installing it would not help";
 }
 
-TEST_F(QtPositioningLocationBackendSystemTest, NoGeoClueOnTheBusIsAFailureNotAHang)
+// The weather says what to install where nothing could ever give a position.
+TEST_F(QtPositioningLocationBackendSystemTest, NoGeoClueOnTheBusIsAFailureThatSaysWhatToInstall)
 {
     const Outcome outcome = requestOnce();
     EXPECT_TRUE(outcome.fixes.empty());
-    EXPECT_FALSE(outcome.failures.empty());
+    ASSERT_FALSE(outcome.failures.empty());
+    EXPECT_EQ(outcome.failures.front(), QtPositioningLocationBackend::noServiceReason);
+    EXPECT_NE(outcome.failures.front().find("geoclue-2.0"), std::string::npos);
 }
 
 } // namespace

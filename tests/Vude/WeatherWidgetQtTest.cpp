@@ -6,6 +6,7 @@
 #include "Platform/Network/FakeLocationBackend.h"
 #include "Platform/Network/FakeReverseGeocoder.h"
 #include "Platform/Network/FakeWeatherService.h"
+#include "Platform/Network/QtPositioningLocationBackend.h"
 #include "Vude/Desk/DeskBinder.h"
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
@@ -124,6 +125,38 @@ TEST_F(WeatherWidgetQtTest, UndecidedAccessAsksForLocationAndTheReadingFollows)
     EXPECT_EQ(weather.emptyState(), nullptr);
     EXPECT_TRUE(weather.readingView()->isVisible());
     EXPECT_EQ(weather.content().temperature, "21\u00B0C");
+}
+
+// Where no position comes (no location service installed), "Allow Location"
+// shows progress, then why, and a second try; never the first question again
+// as if the click had done nothing.
+TEST_F(WeatherWidgetQtTest, AllowingLocationShowsProgressThenWhyNoPositionCameAndTriesAgain)
+{
+    makeProvider(Status::notDetermined);
+    backend->grantOnRequest = true;
+    WeatherWidget& weather = show();
+    ASSERT_NE(weather.emptyState(), nullptr);
+    QTest::mouseClick(weather.emptyState()->button(), Qt::LeftButton);
+    rig.scheduler.runDue();
+    EXPECT_EQ(weather.content().kind, Kind::progress);
+    EXPECT_TRUE(weather.progressView()->isVisible());
+    testsupport::saveScreenshot(weather, "weather-progress");
+
+    backend->fail(QtPositioningLocationBackend::noServiceReason);
+    WidgetEmptyState* empty = weather.emptyState();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->symbol(), "location.slash");
+    EXPECT_EQ(empty->message(), "Couldn't find your location");
+    EXPECT_EQ(empty->detail(), std::optional<QString>(QtPositioningLocationBackend::noServiceReason));
+    ASSERT_NE(empty->button(), nullptr);
+    EXPECT_EQ(empty->button()->text(), "Try Again");
+    testsupport::saveScreenshot(weather, "weather-no-location");
+
+    QTest::mouseClick(empty->button(), Qt::LeftButton);
+    rig.scheduler.runDue();
+    EXPECT_EQ(weather.content().kind, Kind::progress);
+    answer(kReport);
+    EXPECT_EQ(weather.content().kind, Kind::reading);
 }
 
 TEST_F(WeatherWidgetQtTest, LocationOffOpensTheLocationSettings)

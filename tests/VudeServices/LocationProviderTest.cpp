@@ -166,6 +166,24 @@ TEST_F(LocationProviderTest, AGiveUpWithoutAnyFixAnswersNone)
     EXPECT_EQ(*answers, std::vector<Answer>{std::nullopt});
 }
 
+// The weather says why it has no position: the backend's reason, or that
+// nothing answered; a fix ends the reason.
+TEST_F(LocationProviderTest, TheLastFailureSaysWhyNoFixCame)
+{
+    EXPECT_EQ(provider->lastFailure(), std::nullopt);
+    ask();
+    backend->fail("No location service answered.");
+    EXPECT_EQ(provider->lastFailure(), std::optional<std::string>("No location service answered."));
+
+    ask();
+    scheduler.advance(LocationProvider::giveUpInterval);
+    EXPECT_EQ(provider->lastFailure(), std::optional<std::string>(LocationProvider::noAnswerReason));
+
+    ask();
+    backend->deliver({fixAgo(0s)});
+    EXPECT_EQ(provider->lastFailure(), std::nullopt);
+}
+
 TEST_F(LocationProviderTest, AnAnswerThatAsksAgainWaitsForTheNextFix)
 {
     std::vector<Answer> again;

@@ -218,16 +218,53 @@ TEST(WeatherAvailabilityTest, TheStatusDecidesBeforeAnyFixIsAskedFor)
     }
 }
 
-TEST_F(WeatherProviderTest, NoFixMeansNeedsLocation)
+TEST_F(WeatherProviderTest, NoFixMeansNeedsLocationAndSaysWhy)
 {
     provider->refresh(true);
-    backend->fail();
-    EXPECT_EQ(provider->availability(), WeatherAvailability::needsLocation());
+    backend->fail("No location service answered.");
+    EXPECT_EQ(provider->availability(), WeatherAvailability::needsLocation("No location service answered."));
     EXPECT_TRUE(service->requested().empty());
 
     provider->refresh(true);
     scheduler.advance(LocationProvider::giveUpInterval);
-    EXPECT_EQ(provider->availability(), WeatherAvailability::needsLocation()) << "a location service that never answers";
+    EXPECT_EQ(provider->availability(),
+              WeatherAvailability::needsLocation(std::string(LocationProvider::noAnswerReason)))
+        << "a location service that never answers";
+}
+
+// Before the first forecast the widget shows progress while a refresh waits
+// (for the position or the weather), then what the refresh came to. With a
+// forecast shown, a refresh changes nothing until it ends.
+TEST_F(WeatherProviderTest, BeforeTheFirstForecastAWaitingRefreshShowsAsReadyWithoutASnapshot)
+{
+    const auto progress = [&] { return provider->availability() == WeatherAvailability::ready() && !provider->snapshot(); };
+    provider->refresh(true);
+    EXPECT_TRUE(progress()) << "waiting for the position";
+    backend->fail("The location service found no position in time.");
+    EXPECT_EQ(provider->availability(),
+              WeatherAvailability::needsLocation("The location service found no position in time."));
+
+    provider->refresh(true);
+    EXPECT_TRUE(progress());
+    deliverFix();
+    EXPECT_TRUE(progress()) << "waiting for the weather";
+    service->answer(unexpected(std::string("down")));
+    EXPECT_EQ(provider->availability(), WeatherAvailability::failed("down"));
+
+    clock.advance(1s);
+    provider->refresh(true); // the fix is reused
+    EXPECT_TRUE(progress());
+    service->answer(kReport);
+    EXPECT_EQ(provider->availability(), WeatherAvailability::ready());
+    ASSERT_TRUE(provider->snapshot());
+
+    clock.advance(1s);
+    provider->refresh(true);
+    service->answer(unexpected(std::string("down again")));
+    clock.advance(1s);
+    provider->refresh(true);
+    EXPECT_EQ(provider->availability(), WeatherAvailability::failed("down again"))
+        << "a forecast to show: no progress over it";
 }
 
 TEST_F(WeatherProviderTest, TheSnapshotCarriesThePlaceNameAsItStoodWhenTheFixCame)
@@ -379,6 +416,22 @@ TEST_F(UndecidedWeatherProviderTest, WhereAccessIsGrantedOnTheSpotTheForcedRefre
     EXPECT_EQ(provider->availability(), WeatherAvailability::ready());
 }
 
+// "Allow Location" on a machine where no position comes: progress, then the
+// reason, never the question again as if nothing had happened.
+TEST_F(UndecidedWeatherProviderTest, AllowingLocationShowsProgressThenWhyNoPositionCame)
+{
+    backend->grantOnRequest = true;
+    QSignalSpy availability(provider.get(), &WeatherProvider::availabilityChanged);
+    provider->requestLocationAccess();
+    scheduler.runDue();
+    EXPECT_EQ(provider->availability(), WeatherAvailability::ready());
+    EXPECT_EQ(provider->snapshot(), std::nullopt);
+    backend->fail("No location service answered.");
+    EXPECT_EQ(provider->availability(), WeatherAvailability::needsLocation("No location service answered."));
+    EXPECT_EQ(availability.count(), 2);
+    EXPECT_TRUE(service->requested().empty());
+}
+
 TEST(WeatherRefreshRuleTest, OnlyARecentSuccessHoldsARefreshBack)
 {
     const Date now = kReferenceDate + 1000h;
@@ -429,7 +482,12 @@ protected:
             deliverFix(51.5072, -0.1276);
         if (server.requests().size() == before && !testsupport::waitUntil([&] { return server.requests().size() > before; }, 200ms))
             return; // nothing was fetched
-        ASSERT_TRUE(testsupport::waitUntil([&] { return availability.count() + snapshot.count() > 0; }));
+        // Progress before the first forecast is no answer yet.
+        const auto showsProgress = [&] {
+            return provider->availability() == WeatherAvailability::ready() && !provider->snapshot();
+        };
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return snapshot.count() > 0 || (availability.count() > 0 && !showsProgress()); }));
     }
 
     LoopbackHttpServer server;
