@@ -22,8 +22,10 @@ void KdeConnectSharingService::watch(const QDBusConnection& bus)
     if (std::exchange(m_watched, true))
         return;
     m_bus = bus;
-    if (!m_bus.isConnected())
+    if (!m_bus.isConnected()) {
+        m_reason = SharingUnavailability::notAnswering;
         return;
+    }
     auto* watcher = new QDBusServiceWatcher(
         kService, m_bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
         m_calls.get());
@@ -42,6 +44,13 @@ bool KdeConnectSharingService::isAvailable() const
 {
     lookUp();
     return m_device.has_value();
+}
+
+std::optional<SharingUnavailability> KdeConnectSharingService::unavailability() const
+{
+    if (m_device)
+        return std::nullopt;
+    return m_reason;
 }
 
 bool KdeConnectSharingService::perform(const QList<QUrl>& items)
@@ -89,7 +98,7 @@ void KdeConnectSharingService::lookUp(bool startsDaemon) const
     list.setAutoStartService(startsDaemon);
     whenAnswered(list, [this](const QDBusMessage& devices) {
         if (devices.type() != QDBusMessage::ReplyMessage || devices.arguments().isEmpty()) {
-            lookedUp(std::nullopt);
+            explainNoList(devices);
             return;
         }
         QStringList ids;
@@ -104,7 +113,7 @@ void KdeConnectSharingService::lookUp(bool startsDaemon) const
 void KdeConnectSharingService::askForPlugin(QStringList ids, qsizetype index) const
 {
     if (index >= ids.size()) {
-        lookedUp(std::nullopt);
+        lookedUp(std::nullopt, SharingUnavailability::noDevice);
         return;
     }
     QDBusMessage ask =
@@ -114,16 +123,43 @@ void KdeConnectSharingService::askForPlugin(QStringList ids, qsizetype index) co
     whenAnswered(ask, [this, ids, index](const QDBusMessage& answer) {
         if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
             answer.arguments().constFirst().toBool())
-            lookedUp(ids[index]);
+            lookedUp(ids[index], std::nullopt);
         else
             askForPlugin(ids, index + 1);
     });
 }
 
-void KdeConnectSharingService::lookedUp(std::optional<QString> id) const
+void KdeConnectSharingService::explainNoList(const QDBusMessage& error) const
 {
+    const QString name = error.errorName();
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+        lookedUp(std::nullopt, SharingUnavailability::notInstalled);
+        return;
+    }
+    if (name != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        lookedUp(std::nullopt, SharingUnavailability::notAnswering);
+        return;
+    }
+    // Not running, and not started for this look-up: installed when the bus
+    // could start it.
+    const QDBusMessage names = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames"));
+    whenAnswered(names, [this](const QDBusMessage& answer) {
+        const bool startable = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+            && answer.arguments().constFirst().toStringList().contains(QLatin1String(kService));
+        lookedUp(std::nullopt, startable ? SharingUnavailability::notRunning : SharingUnavailability::notInstalled);
+    });
+}
+
+void KdeConnectSharingService::lookedUp(std::optional<QString> id, std::optional<SharingUnavailability> reason) const
+{
+    const bool differs = id != m_device || reason != m_reason;
     m_device = std::move(id);
+    m_reason = reason;
     m_lookingUp = false;
     if (std::exchange(m_lookAgain, false))
         lookUp();
+    if (differs)
+        changed();
 }

@@ -2,7 +2,9 @@
 // Sends files to one of the user's nearby devices through KDE Connect's
 // daemon on the session bus: the first device that is reachable, paired and
 // has its share plugin loaded gets each file with one `shareUrl` call. No
-// daemon, or no such device, means unavailable; nothing is sent then.
+// daemon, or no such device, means unavailable; nothing is sent then, and
+// unavailability() says which: not installed (the bus cannot start it), not
+// running, no device, or no answer in time.
 //
 // A drag and a drop cannot wait for the daemon: the device is looked up in
 // the background and the answer kept for the next drag.
@@ -45,6 +47,7 @@ public:
     /// Sends every local file of `items` to the device last looked up, and
     /// looks again; false when there is no device or nothing local to send.
     bool perform(const QList<QUrl>& items) override;
+    std::optional<SharingUnavailability> unavailability() const override;
 
     /// The id of the device files would go to, as last looked up; none
     /// before the first lookup has answered.
@@ -57,7 +60,9 @@ private:
     // appears, and at each use for the next one, which may start the daemon.
     void lookUp(bool startsDaemon = true) const;
     void askForPlugin(QStringList ids, qsizetype index) const;
-    void lookedUp(std::optional<QString> id) const;
+    // The daemon gave no list: say why.
+    void explainNoList(const QDBusMessage& error) const;
+    void lookedUp(std::optional<QString> id, std::optional<SharingUnavailability> reason) const;
     template <typename Handle>
     void whenAnswered(const QDBusMessage& message, Handle handle) const;
 
@@ -65,6 +70,7 @@ private:
     bool m_watched = false;
     std::unique_ptr<QObject> m_calls;
     mutable std::optional<QString> m_device;
+    mutable std::optional<SharingUnavailability> m_reason;
     mutable bool m_lookingUp = false;
     mutable bool m_lookAgain = false;
 };

@@ -29,4 +29,17 @@ std::optional<int> laneAt(double x, double width, std::size_t count)
     return int(index);
 }
 
+std::optional<std::string> sharingNote(std::optional<SharingUnavailability> unavailability)
+{
+    if (!unavailability)
+        return std::nullopt;
+    switch (*unavailability) {
+    case SharingUnavailability::notInstalled: return "Not installed";
+    case SharingUnavailability::notRunning: return "Not running";
+    case SharingUnavailability::noDevice: return "No device reachable";
+    case SharingUnavailability::notAnswering: return "Not answering";
+    }
+    return std::nullopt;
+}
+
 } // namespace NotchDropLanes

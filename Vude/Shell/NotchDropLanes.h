@@ -1,13 +1,16 @@
 #pragma once
-// The lanes a file drag over the notch offers, and which lane lies under the
-// pointer. Plain functions; the view model keeps the result.
+// The lanes a file drag over the notch offers, which lane lies under the
+// pointer, and why the sharing lane takes nothing. Plain functions; the view
+// model keeps the result.
 
+#include "Platform/Shell/SharingService.h"
 #include "VudeKit/PipelineID.h"
 #include "VudeKit/SettingsCatalogue.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 class PipelineRegistry;
@@ -25,5 +28,9 @@ std::vector<DropLane> lanes(const std::vector<std::filesystem::path>& files, con
 /// a number. The index is truncated toward zero, so a point just left of the
 /// first lane still counts as the first.
 std::optional<int> laneAt(double x, double width, std::size_t count);
+
+/// What the sharing lane says under its name when it cannot take files;
+/// none while it can, or while nobody knows yet.
+std::optional<std::string> sharingNote(std::optional<SharingUnavailability> unavailability);
 
 } // namespace NotchDropLanes

@@ -102,6 +102,7 @@ NotchRootView::NotchRootView(NotchViewModel& model, Scheduler& scheduler, const 
     });
     connect(&model, &NotchViewModel::hoveredLaneChanged, this, &NotchRootView::followLanes);
     connect(&model, &NotchViewModel::dragURLsChanged, this, &NotchRootView::followLanes);
+    connect(&model, &NotchViewModel::sharingNoteChanged, this, &NotchRootView::followLanes);
     followLanes();
     m_settingsObserver = model.settings().addObserver([this] { follow(kInstant); });
 
@@ -614,5 +615,5 @@ void NotchRootView::followLanes()
 {
     const bool reduce = m_model.reduceMotion && m_model.reduceMotion->reduceMotion();
     m_lanes->set(m_model.dragLanes(), m_model.hoveredLane(), m_model.dragURLs().size(),
-                 Vude::Motion::respectingReduceMotion(Vude::Motion::hover, reduce));
+                 Vude::Motion::respectingReduceMotion(Vude::Motion::hover, reduce), m_model.sharingNote());
 }

@@ -64,6 +64,7 @@ VUDE_OBSERVED_SETTER(AudioDevices, std::vector<AudioOutputDevice>, m_audioDevice
 VUDE_OBSERVED_SETTER(QuickApps, std::vector<NotchQuickApp>, m_quickApps, quickAppsChanged)
 VUDE_OBSERVED_SETTER(DragURLs, QList<QUrl>, m_dragURLs, dragURLsChanged)
 VUDE_OBSERVED_SETTER(DragLanes, std::vector<DropLane>, m_dragLanes, dragLanesChanged)
+VUDE_OBSERVED_SETTER(SharingNote, std::optional<std::string>, m_sharingNote, sharingNoteChanged)
 VUDE_OBSERVED_SETTER(Timers, std::vector<NotchTimer>, m_timers, timersChanged)
 
 #undef VUDE_OBSERVED_SETTER

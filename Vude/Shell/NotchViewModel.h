@@ -101,6 +101,10 @@ public:
     /// The index into dragLanes under the pointer.
     std::optional<int> hoveredLane() const { return m_hoveredLane; }
     void setHoveredLane(std::optional<int> lane);
+    /// Why the sharing lane takes no files (NotchDropLanes::sharingNote);
+    /// none while it does.
+    const std::optional<std::string>& sharingNote() const { return m_sharingNote; }
+    void setSharingNote(const std::optional<std::string>& note);
     const std::vector<NotchTimer>& timers() const { return m_timers; }
     void setTimers(const std::vector<NotchTimer>& timers);
     /// The Desk's widget row.
@@ -209,6 +213,7 @@ signals:
     void dragURLsChanged();
     void dragLanesChanged();
     void hoveredLaneChanged();
+    void sharingNoteChanged();
     void timersChanged();
     void layoutChanged();
 
@@ -246,6 +251,7 @@ private:
     QList<QUrl> m_dragURLs;
     std::vector<DropLane> m_dragLanes;
     std::optional<int> m_hoveredLane;
+    std::optional<std::string> m_sharingNote;
     std::vector<NotchTimer> m_timers;
     ZeriRuvuzi m_layout;
 

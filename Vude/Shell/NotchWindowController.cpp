@@ -14,6 +14,7 @@
 #include "VudeServices/WeatherProvider.h"
 #include "Vude/Shell/Views/ArtworkCache.h"
 #include "Vude/Shell/NotchDeskAdapters.h"
+#include "Vude/Shell/NotchDropLanes.h"
 #include "Vude/Shell/NotchHostingView.h"
 #include "Vude/Shell/NotchPanel.h"
 #include "Vude/Shell/NotchRootView.h"
@@ -180,6 +181,11 @@ NotchWindowController::NotchWindowController(NotchWindowControllerEnvironment en
     // Removals from the Desk and adds from anywhere reach every screen.
     connect(m_trayStore.get(), &TrayStore::itemsChanged, this, [this] { spreadTrayItems(); });
     connect(m_timerStore.get(), &TimerStore::timersChanged, this, [this] { spreadTimers(); });
+    // A look-up that answers during a drag changes what the sharing lane says.
+    m_env.platform.sharing.setOnChange([weakSelf = QPointer<NotchWindowController>(this)] {
+        if (weakSelf)
+            weakSelf->spreadSharingNote();
+    });
 
     m_lastDragChangeCount = m_env.platform.dragSelection.changeCount();
 
@@ -192,6 +198,7 @@ NotchWindowController::NotchWindowController(NotchWindowControllerEnvironment en
 
 NotchWindowController::~NotchWindowController()
 {
+    m_env.platform.sharing.setOnChange({});
     if (m_rebuildTask)
         m_rebuildTask->cancel();
     stopDragMonitors();
@@ -612,6 +619,13 @@ void NotchWindowController::spreadAudioDevices(const NotchViewModel& from)
             model->setAudioDevices(devices);
 }
 
+void NotchWindowController::spreadSharingNote()
+{
+    const std::optional<std::string> note = NotchDropLanes::sharingNote(m_env.platform.sharing.unavailability());
+    for (auto& [id, model] : m_models)
+        model->setSharingNote(note);
+}
+
 void NotchWindowController::spreadTimers()
 {
     const std::vector<NotchTimer> timers = m_timerAdapter->timers();
@@ -805,6 +819,7 @@ std::filesystem::path NotchWindowController::pipelineOutputDirectory() const
 void NotchWindowController::dragEntered(NotchViewModel& model, const QList<QUrl>& urls)
 {
     m_dropAnswers = {};
+    model.setSharingNote(NotchDropLanes::sharingNote(m_env.platform.sharing.unavailability()));
     model.beginDrag(urls);
     model.send(NotchEvent::dragEntered());
 }

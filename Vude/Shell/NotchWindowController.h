@@ -275,6 +275,7 @@ private:
     void spreadTrayItems();
     void spreadTimers();
     void spreadAudioDevices(const NotchViewModel& from);
+    void spreadSharingNote();
     void clearDrag(NotchViewModel& model);
     /// The index into the model's lanes under `point`, in its host's
     /// coordinates.

@@ -54,6 +54,17 @@ protected:
         return testsupport::waitUntil([&] { return !sharing.isLookingUp(); });
     }
 
+    /// What the service says once the daemon has answered a look-up: a
+    /// daemon just started may miss the first one on a busy machine.
+    static std::optional<SharingUnavailability> answeredUnavailability(const KdeConnectSharingService& sharing)
+    {
+        for (int tries = 0; tries < 50 && sharing.unavailability() == SharingUnavailability::notAnswering; ++tries) {
+            sharing.isAvailable();
+            lookedUp(sharing);
+        }
+        return sharing.unavailability();
+    }
+
     QStringList sharedTo(const QString& id)
     {
         QStringList urls;
@@ -71,11 +82,16 @@ protected:
     std::unique_ptr<MockDBusService> daemon;
 };
 
-TEST_F(KdeConnectSharingServiceSystemTest, NoDaemonIsUnavailableAndSendsNothing)
+// The lane says why nothing goes: here the bus knows no KDE Connect at all,
+// running or to be started.
+TEST_F(KdeConnectSharingServiceSystemTest, NoDaemonIsUnavailableSendsNothingAndSaysItIsNotInstalled)
 {
     KdeConnectSharingService sharing(*bus);
     ASSERT_TRUE(lookedUp(sharing));
+    EXPECT_EQ(sharing.unavailability(), SharingUnavailability::notInstalled) << "asked without starting it";
     EXPECT_FALSE(sharing.isAvailable());
+    ASSERT_TRUE(lookedUp(sharing));
+    EXPECT_EQ(sharing.unavailability(), SharingUnavailability::notInstalled) << "asked to start it";
     EXPECT_FALSE(sharing.perform({QUrl::fromLocalFile("/tmp/a.txt")}));
 }
 
@@ -114,7 +130,12 @@ TEST_F(KdeConnectSharingServiceSystemTest, PicksTheFirstReachablePairedDeviceWit
         SCOPED_TRACE(row.name);
         startDaemon(row.devices);
         KdeConnectSharingService sharing(*bus);
+        int changes = 0;
+        sharing.setOnChange([&] { ++changes; });
         ASSERT_TRUE(lookedUp(sharing));
+        EXPECT_EQ(changes, 1) << "the first answer";
+        EXPECT_EQ(answeredUnavailability(sharing),
+                  row.expected ? std::nullopt : std::optional(SharingUnavailability::noDevice));
         EXPECT_EQ(sharing.device(), row.expected);
         EXPECT_EQ(sharing.isAvailable(), row.expected.has_value());
         daemon->stop();
@@ -142,6 +163,7 @@ TEST_F(KdeConnectSharingServiceSystemTest, ADaemonSlowToAnswerCountsAsAbsent)
     KdeConnectSharingService sharing(*bus);
     ASSERT_TRUE(lookedUp(sharing));
     EXPECT_FALSE(sharing.device().has_value());
+    EXPECT_EQ(sharing.unavailability(), SharingUnavailability::notAnswering);
     EXPECT_FALSE(sharing.perform({QUrl::fromLocalFile("/tmp/a.txt")}));
 }
 

@@ -65,6 +65,19 @@ TEST(DropLanesLayoutTest, LanesShareTheWidthAsTheDropDividesItAndDestinationsSta
     EXPECT_EQ(zip.horizontalPadding, 5);
 }
 
+TEST(DropLanesLayoutTest, OnlyTheSharingLaneSaysWhyItTakesNothing)
+{
+    const DropLanesLayout quiet = DropLanesLayout::layout({0, 0, 300, 150}, kLanes, std::nullopt, 1);
+    for (const auto& cell : quiet.cells)
+        EXPECT_TRUE(cell.note.empty());
+    const DropLanesLayout noted =
+        DropLanesLayout::layout({0, 0, 300, 150}, kLanes, 1, 1, {}, std::string("Not installed"));
+    EXPECT_TRUE(noted.cells[0].note.empty());
+    EXPECT_EQ(noted.cells[1].note, "Not installed");
+    EXPECT_EQ(noted.cells[1].noteForeground, Vude::Accent::on) << "lit with its lane";
+    EXPECT_TRUE(noted.cells[2].note.empty());
+}
+
 TEST(DropLanesLayoutTest, HoverProgressMovesTheLightBetweenRestAndLit)
 {
     const DropLanesLayout half = DropLanesLayout::layout({0, 0, 300, 150}, kLanes, 0, 1, {0.5, 0.5, 0});

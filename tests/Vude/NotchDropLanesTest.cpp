@@ -99,4 +99,20 @@ TEST(NotchDropLanesTest, LaneUnderThePointer)
             << "x " << row.x << " width " << row.width << " lanes " << row.count;
 }
 
+TEST(NotchDropLanesTest, TheSharingLaneSaysWhyItTakesNothingInAFewWords)
+{
+    const struct {
+        std::optional<SharingUnavailability> unavailability;
+        std::optional<std::string> note;
+    } rows[] = {
+        {std::nullopt, std::nullopt},
+        {SharingUnavailability::notInstalled, "Not installed"},
+        {SharingUnavailability::notRunning, "Not running"},
+        {SharingUnavailability::noDevice, "No device reachable"},
+        {SharingUnavailability::notAnswering, "Not answering"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NotchDropLanes::sharingNote(row.unavailability), row.note);
+}
+
 } // namespace

@@ -314,6 +314,28 @@ TEST_F(NotchRootViewQtTest, EveryVisibleStateHasAPictureForAPersonToLookAt)
     saveScreenshot("open-empty-desk-slot");
 }
 
+// A sharing lane that takes nothing says why in a line under its name, and
+// only that lane changes.
+TEST_F(NotchRootViewQtTest, AnUnavailableSharingLaneSaysWhyUnderItsName)
+{
+    model->beginDrag({QUrl::fromLocalFile("/tmp/a.png")});
+    show(NotchState::dropTarget());
+    ASSERT_EQ(model->dragLanes().size(), 2u);
+    const QImage quiet = render();
+    model->setSharingNote(std::string("Not installed"));
+    settle();
+    const QImage noted = render();
+    saveScreenshot("drop-lanes-kde-connect-not-installed");
+    const int middle = view->width() / 2;
+    int left = 0, right = 0;
+    for (int y = 0; y < quiet.height(); ++y)
+        for (int x = 0; x < quiet.width(); ++x)
+            if (quiet.pixel(x, y) != noted.pixel(x, y))
+                ++(x < middle ? left : right);
+    EXPECT_EQ(left, 0) << "the tray's lane is as it was";
+    EXPECT_GT(right, 20) << "the sharing lane shows the note";
+}
+
 // The lit lane is where the drop goes: equal shares of the width, the one
 // under the pointer filled with the accent, and the light moves on the
 // hover spring.

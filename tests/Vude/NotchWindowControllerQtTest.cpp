@@ -713,6 +713,27 @@ TEST(NotchWindowController, TheSourceIsOfferedADropOnlyWhereItWouldBeTaken)
     EXPECT_FALSE(rig.controller->takesDropAt(model, {-1000, 20}));
 }
 
+// A drop on a sharing lane that takes nothing is refused (above); the lane
+// says why while the files are over the notch, and follows a look-up that
+// answers during the drag.
+TEST(NotchWindowController, TheSharingLaneSaysWhyItTakesNothing)
+{
+    Rig rig;
+    rig.fakes.sharing.available = false;
+    rig.fakes.sharing.reason = SharingUnavailability::notInstalled;
+    NotchViewModel& model = rig.onlyModel();
+    const QUrl file = rig.file("shot.png");
+    rig.controller->dragEntered(model, {file});
+    EXPECT_EQ(model.sharingNote(), std::optional<std::string>("Not installed"));
+
+    rig.fakes.sharing.reason = SharingUnavailability::noDevice;
+    rig.fakes.sharing.announce();
+    EXPECT_EQ(model.sharingNote(), std::optional<std::string>("No device reachable"));
+    rig.fakes.sharing.available = true;
+    rig.fakes.sharing.announce();
+    EXPECT_EQ(model.sharingNote(), std::nullopt) << "a device came: nothing to say";
+}
+
 TEST(NotchWindowController, RefusedDropsLeaveNoDropTargetBehind)
 {
     Rig rig;

@@ -50,15 +50,16 @@ std::vector<double> DropLanes::targets() const
 }
 
 void DropLanes::set(const std::vector<DropLane>& lanes, std::optional<int> hovered, long long fileCount,
-                    const Vude::Animation& hover)
+                    const Vude::Animation& hover, const std::optional<std::string>& sharingNote)
 {
     const bool newLanes = lanes != m_lanes;
     const bool moved = hovered != m_hovered;
-    if (!newLanes && !moved && fileCount == m_fileCount)
+    if (!newLanes && !moved && fileCount == m_fileCount && sharingNote == m_sharingNote)
         return;
     m_lanes = lanes;
     m_hovered = hovered;
     m_fileCount = fileCount;
+    m_sharingNote = sharingNote;
     if (newLanes)
         m_progress->setValue(targets());
     else if (moved)
@@ -69,7 +70,7 @@ void DropLanes::set(const std::vector<DropLane>& lanes, std::optional<int> hover
 DropLanesLayout DropLanes::layout(const QRectF& bounds) const
 {
     return DropLanesLayout::layout({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, m_lanes, m_hovered,
-                                   m_fileCount, m_progress->value());
+                                   m_fileCount, m_progress->value(), m_sharingNote);
 }
 
 bool DropLanes::isAnimating() const
@@ -117,9 +118,13 @@ void DropLanes::paint(QPainter& painter, const QRectF& bounds) const
         }
         painter.setOpacity(opacity);
 
-        // The symbol over the label, centred in the cell.
+        // The symbol over the label (and its note), centred in the cell.
         const QFontMetricsF labelMetrics(systemFont(cell.labelSize, cell.labelWeight));
-        const double blockHeight = cell.symbolFrame + DropLanesLayout::spacing + labelMetrics.height();
+        const double noteHeight =
+            cell.note.empty() ? 0
+                              : DropLanesLayout::noteSpacing
+                    + QFontMetricsF(systemFont(DropLanesLayout::noteSize, Vude::FontWeight::regular)).height();
+        const double blockHeight = cell.symbolFrame + DropLanesLayout::spacing + labelMetrics.height() + noteHeight;
         const double top = frame.center().y() - blockHeight / 2;
         const QColor ink = toQColor(cell.foreground);
         const QRectF symbolBox(frame.left(), top, frame.width(), cell.symbolFrame);
@@ -130,6 +135,12 @@ void DropLanes::paint(QPainter& painter, const QRectF& bounds) const
         const QRectF labelBox(frame.left() + cell.horizontalPadding, top + cell.symbolFrame + DropLanesLayout::spacing,
                               std::max(0.0, frame.width() - 2 * cell.horizontalPadding), labelMetrics.height());
         drawLabel(painter, labelBox, qText(cell.label), cell.labelSize, cell.labelWeight);
+        if (!cell.note.empty()) {
+            painter.setPen(toQColor(cell.noteForeground));
+            const QRectF noteBox(labelBox.left(), labelBox.bottom() + DropLanesLayout::noteSpacing, labelBox.width(),
+                                 noteHeight - DropLanesLayout::noteSpacing);
+            drawLabel(painter, noteBox, qText(cell.note), DropLanesLayout::noteSize, Vude::FontWeight::regular);
+        }
         painter.restore();
     }
 

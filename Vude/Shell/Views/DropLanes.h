@@ -27,9 +27,9 @@ public:
     ~DropLanes() override;
 
     /// New lanes show at once; a new hovered lane moves the light with
-    /// `hover`.
+    /// `hover`. `sharingNote` says why the sharing lane takes no files.
     void set(const std::vector<DropLane>& lanes, std::optional<int> hovered, long long fileCount,
-             const Vude::Animation& hover);
+             const Vude::Animation& hover, const std::optional<std::string>& sharingNote = std::nullopt);
 
     DropLanesLayout layout(const QRectF& bounds) const;
     void paint(QPainter& painter, const QRectF& bounds) const;
@@ -46,5 +46,6 @@ private:
     std::vector<DropLane> m_lanes;
     std::optional<int> m_hovered;
     long long m_fileCount = 0;
+    std::optional<std::string> m_sharingNote;
     std::unique_ptr<SpringAnimator> m_progress;
 };

@@ -35,7 +35,8 @@ std::optional<std::size_t> DropLanesLayout::hoveredIndex(std::optional<int> hove
 
 DropLanesLayout DropLanesLayout::layout(const Rect& bounds, const std::vector<DropLane>& lanes,
                                         std::optional<int> hovered, long long fileCount,
-                                        const std::vector<double>& progress)
+                                        const std::vector<double>& progress,
+                                        const std::optional<std::string>& sharingNote)
 {
     DropLanesLayout result;
     result.fileCount = fileCountText(fileCount);
@@ -52,8 +53,10 @@ DropLanesLayout DropLanesLayout::layout(const Rect& bounds, const std::vector<Dr
         cell.isDestination = lane.isPrimary();
         if (std::holds_alternative<DropLane::Shelf>(lane.value()))
             cell.rest = Background::dashed;
-        else if (std::holds_alternative<DropLane::AirDrop>(lane.value()))
+        else if (std::holds_alternative<DropLane::AirDrop>(lane.value())) {
             cell.rest = Background::filled;
+            cell.note = sharingNote.value_or(std::string());
+        }
         cell.hover = progress.size() == lanes.size() ? std::clamp(progress[i], 0.0, 1.0) : (cell.isHovered ? 1.0 : 0.0);
         cell.scale = 1 + (hoveredScale - 1) * cell.hover;
         cell.symbol = std::string(lane.symbol());
@@ -64,6 +67,7 @@ DropLanesLayout DropLanesLayout::layout(const Rect& bounds, const std::vector<Dr
         cell.labelWeight = cell.isDestination ? Vude::FontWeight::semibold : Vude::FontWeight::medium;
         cell.horizontalPadding = cell.isDestination ? 10 : 5;
         cell.foreground = mix(cell.isDestination ? Vude::Stone::x100 : Vude::Stone::x300, Vude::Accent::on, cell.hover);
+        cell.noteForeground = mix(Vude::Stone::x400, Vude::Accent::on, cell.hover);
         result.cells.push_back(std::move(cell));
     }
     return result;

@@ -3,7 +3,8 @@
 // into equal side-by-side lanes, one per place the drop can go, the lane
 // under the pointer lit and grown, and the number of files at the bottom.
 // The tray ("shelf") and the sharing lane are destinations, drawn larger
-// and brighter than the pipeline lanes.
+// and brighter than the pipeline lanes. A sharing lane that takes no files
+// says why in a smaller line under its name.
 //
 // Pure: the painter (DropLanes) hands in the bounds, the lanes and each
 // lane's hover progress (0 at rest, 1 lit; the hover spring moves it) and
@@ -32,6 +33,9 @@ struct DropLanesLayout {
     static constexpr double dashLineWidth = 1.5;
     static constexpr double dashOn = 6;
     static constexpr double dashOff = 4;
+    /// The sharing lane's line saying why it takes no files.
+    static constexpr double noteSize = 9;
+    static constexpr double noteSpacing = 1;
     static constexpr double countSize = 8;
     static constexpr double countBottomPadding = 2;
 
@@ -65,6 +69,9 @@ struct DropLanesLayout {
         Vude::FontWeight labelWeight = Vude::FontWeight::medium;
         double horizontalPadding = 0;
         Vude::Color foreground{0};
+        /// Why the lane takes no files; empty when it does.
+        std::string note;
+        Vude::Color noteForeground{0};
     };
 
     std::vector<Cell> cells;
@@ -76,7 +83,8 @@ struct DropLanesLayout {
     static std::optional<std::size_t> hoveredIndex(std::optional<int> hovered, std::size_t laneCount);
     /// The lanes in `bounds`. `progress` gives each lane's hover progress;
     /// when it has another length, the hovered lane counts as lit and the
-    /// others at rest.
+    /// others at rest. `sharingNote` is the sharing lane's note.
     static DropLanesLayout layout(const Rect& bounds, const std::vector<DropLane>& lanes, std::optional<int> hovered,
-                                  long long fileCount, const std::vector<double>& progress = {});
+                                  long long fileCount, const std::vector<double>& progress = {},
+                                  const std::optional<std::string>& sharingNote = std::nullopt);
 };
