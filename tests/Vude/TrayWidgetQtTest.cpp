@@ -13,10 +13,13 @@
 #include "Vude/Desk/TrayChip.h"
 #include "Vude/Desk/TrayChipRow.h"
 #include "Vude/Desk/TrayDragHandle.h"
+#include "Vude/Shell/NotchDeskAdapters.h"
 #include "Vude/Toolkit/PlainButton.h"
+#include "VudeServices/TrayStore.h"
 #include "VudeUI/qt/QtTokens.h"
 
 #include "DeskRig.h"
+#include "ImageFixtures.h"
 #include "TestSupport.h"
 #include "WidgetPicture.h"
 
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -236,6 +240,34 @@ TEST_F(TrayWidgetQtTest, ThumbnailsArriveLaterAndOneForAChipThatLeftIsDropped)
     late->pending[0](picture);
     ASSERT_TRUE(shown.chips()[0]->thumbnail().has_value());
     EXPECT_EQ(shown.chips()[0]->thumbnail()->pixel(0, 0), picture.pixel(0, 0));
+}
+
+// A two-colour PNG, which ImageMagick writes with 1 bit a pixel and a
+// palette, dropped on the real tray: its chip shows its two colours, not
+// noise, and a picture of it is kept for a person.
+TEST_F(TrayWidgetQtTest, AOneBitPalettePngDroppedOnTheTrayShowsItsColours)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const fs::path source = fs::path(folder.path().toStdString()) / "blue and orange.png";
+    const QColor blue(0, 0, 255), orange(255, 128, 0);
+    fixtures::writeFile(source, fixtures::halvesPng({400, 200}, 3, 1, blue, orange));
+    TrayStore::Options options;
+    options.applicationSupport = fs::path(folder.path().toStdString()) / "support";
+    TrayStore trayStore("Vude", options);
+    bool added = false;
+    trayStore.add({source}, false, [&](const std::vector<TrayItem>&) { added = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return added; }));
+    const auto adapter = std::make_shared<TrayStoreAdapter>(trayStore);
+    rig.model->trayStore = adapter;
+
+    TrayWidget& shown = show(adapter->items());
+    ASSERT_EQ(shown.chips().size(), 1u);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown.chips()[0]->thumbnail().has_value(); }));
+    const auto colours = fixtures::checkHalves(*shown.chips()[0]->thumbnail(), blue, orange);
+    EXPECT_EQ(colours.wrong, 0) << "first: " << colours.first;
+    testsupport::saveScreenshot(shown, "tray-one-bit-palette-png");
+    tray.reset();
 }
 
 TEST_F(TrayWidgetQtTest, AVerticalWheelScrollsTheRowSidewaysAndIsKept)
