@@ -187,6 +187,22 @@ void ActivityCoordinator::clear(ActivityKind kind)
         advance();
 }
 
+bool ActivityCoordinator::remove(const Uuid& id)
+{
+    const auto same = [&id](const ActivityPayload& payload) { return payload.id() == id; };
+    if (std::any_of(m_queue.begin(), m_queue.end(), same)) {
+        willChange(Property::queue);
+        std::erase_if(m_queue, same);
+    }
+    if (m_suspended && same(m_suspended->payload))
+        m_suspended.reset();
+    if (m_ambient && same(*m_ambient))
+        assignAmbient(std::nullopt);
+    if (!m_current || !same(*m_current))
+        return false;
+    return advance();
+}
+
 bool ActivityCoordinator::passesGates(const ActivityPayload& payload) const
 {
     const ActivityKind kind = payload.kind();

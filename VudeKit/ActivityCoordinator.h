@@ -76,6 +76,12 @@ public:
     /// and current.
     void clear(ActivityKind kind);
 
+    /// Removes the one activity with this id wherever it shows or waits:
+    /// current, queued, set aside by an interrupt or in the ambient slot.
+    /// True when it was current and the coordinator moved on, so the caller
+    /// shows what is current now.
+    bool remove(const Uuid& id);
+
     // Gates, read at each submission.
     const std::set<ActivityKind>& allowedDuringFocus() const { return m_allowedDuringFocus; }
     void setAllowedDuringFocus(std::set<ActivityKind> kinds) { m_allowedDuringFocus = std::move(kinds); }

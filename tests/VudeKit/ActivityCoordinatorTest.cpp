@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -68,7 +69,11 @@ struct SetAmbient {
 struct Clear {
     ActivityKind kind;
 };
-using Action = std::variant<Submit, Tick, Dismiss, Cycle, SetAmbient, Clear>;
+// Removes the payload last offered with this title, by its id.
+struct Remove {
+    std::string title;
+};
+using Action = std::variant<Submit, Tick, Dismiss, Cycle, SetAmbient, Clear, Remove>;
 
 struct Step {
     Duration at; // clock time when the action runs, from the scenario's start
@@ -86,12 +91,22 @@ struct Scenario {
 
 void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
 
-std::optional<bool> perform(ActivityCoordinator& coordinator, const Action& action, Date now)
+// The id each title was last offered with.
+using OfferedIDs = std::map<std::string, Uuid>;
+
+std::optional<bool> perform(ActivityCoordinator& coordinator, const Action& action, Date now, OfferedIDs& ids)
 {
     struct Visitor {
         ActivityCoordinator& coordinator;
         Date now;
-        std::optional<bool> operator()(const Submit& a) { return coordinator.submit(make(a.offer, now)); }
+        OfferedIDs& ids;
+        ActivityPayload offered(const Offer& offer)
+        {
+            ActivityPayload payload = make(offer, now);
+            ids.insert_or_assign(offer.title, payload.id());
+            return payload;
+        }
+        std::optional<bool> operator()(const Submit& a) { return coordinator.submit(offered(a.offer)); }
         std::optional<bool> operator()(const Tick&) { return coordinator.tick(); }
         std::optional<bool> operator()(const Dismiss&) { return coordinator.dismissCurrent(); }
         std::optional<bool> operator()(const Cycle& a)
@@ -101,15 +116,16 @@ std::optional<bool> perform(ActivityCoordinator& coordinator, const Action& acti
         }
         std::optional<bool> operator()(const SetAmbient& a)
         {
-            return coordinator.setAmbient(a.offer ? std::optional(make(*a.offer, now)) : std::nullopt);
+            return coordinator.setAmbient(a.offer ? std::optional(offered(*a.offer)) : std::nullopt);
         }
         std::optional<bool> operator()(const Clear& a)
         {
             coordinator.clear(a.kind);
             return std::nullopt;
         }
+        std::optional<bool> operator()(const Remove& a) { return coordinator.remove(ids.at(a.title)); }
     };
-    return std::visit(Visitor{coordinator, now}, action);
+    return std::visit(Visitor{coordinator, now, ids}, action);
 }
 
 // clang-format off
@@ -314,6 +330,33 @@ const Scenario kScenarios[] = {
         {3s,  Submit{interrupt("I", 5s, "I", ActivityKind::battery)},    true, "I"},
         {4s,  Clear{ActivityKind::battery},                              {},   ""},
     }},
+
+    // remove(id) takes one payload out wherever it is; a second payload with
+    // the same look but another id stays.
+    {"RemovingTheCurrentOneMovesOnRemovingAWaitingOneDoesNot", {
+        {0ms, Submit{queued("A", 5s)},  true,  "A"},
+        {0ms, Submit{queued("B", 5s)},  false, "A", {"B"}},
+        {0ms, Submit{queued("C", 5s)},  false, "A", {"B", "C"}},
+        {1s,  Remove{"B"},              false, "A", {"C"}},
+        {1s,  Remove{"A"},              true,  "C"},
+        {2s,  Remove{"A"},              false, "C"},  // gone already
+        {5999ms, Tick{},                false, "C"},  // presented afresh at 1 s
+        {6s,  Tick{},                   true,  ""},
+    }},
+    {"RemovingTheSuspendedOneKeepsItFromComingBack", {
+        {0ms, Submit{queued("A", 5s)},    true,  "A"},
+        {1s,  Submit{interrupt("I", 1s)}, true,  "I"},
+        {1s,  Remove{"A"},                false, "I"},
+        {2s,  Tick{},                     true,  ""},
+    }},
+    {"RemovingTheCurrentOneResumesTheSuspendedOneThenTheAmbientOne", {
+        {0ms, Submit{ambient("song", 60s)}, true,  "song", {}, "song"},
+        {0ms, Submit{queued("A", 5s)},      true,  "A",    {}, "song"},
+        {1s,  Submit{interrupt("I", 5s)},   true,  "I"},
+        {2s,  Remove{"I"},                  true,  "A"},
+        {3s,  Remove{"A"},                  true,  "song", {}, "song"},
+        {4s,  Remove{"song"},               true,  "",     {}, ""},
+    }},
 };
 // clang-format on
 
@@ -323,12 +366,13 @@ TEST_P(ActivityCoordinatorScenario, RunsAsScripted)
 {
     ManualClock clock;
     ActivityCoordinator coordinator(clock);
+    OfferedIDs ids;
     const auto& steps = GetParam().steps;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         SCOPED_TRACE("step " + std::to_string(i + 1) + " at " + std::to_string(step.at / 1ms) + " ms");
         clock.set(kReferenceDate + step.at);
-        const auto result = perform(coordinator, step.action, clock.now());
+        const auto result = perform(coordinator, step.action, clock.now(), ids);
         if (step.returns) {
             EXPECT_EQ(result, step.returns);
         }
