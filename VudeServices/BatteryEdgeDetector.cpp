@@ -6,6 +6,17 @@ void BatteryEdgeDetector::begin(const BatteryState& state, bool hasBattery)
     m_previousIsReading = hasBattery;
 }
 
+void BatteryEdgeDetector::setLowBatteryThreshold(double threshold)
+{
+    if (threshold == m_lowBatteryThreshold)
+        return;
+    m_lowBatteryThreshold = threshold;
+    // A slider dragged across the level now must not raise a pill at every
+    // step: the state now decides the latch, and only a later crossing warns.
+    if (m_previous && m_previousIsReading)
+        m_lowBatteryLatched = !m_previous->isPluggedIn && m_previous->percentage <= threshold;
+}
+
 std::vector<BatteryEvent> BatteryEdgeDetector::poll(const std::optional<BatteryState>& reading)
 {
     if (!reading)
@@ -26,10 +37,10 @@ std::vector<BatteryEvent> BatteryEdgeDetector::poll(const std::optional<BatteryS
                                            : BatteryEvent::unplugged(state.percentage));
     if (state.isCharged && !previous.isCharged)
         events.push_back(BatteryEvent::charged());
-    if (!state.isPluggedIn && state.percentage <= lowBatteryThreshold && !m_lowBatteryLatched) {
+    if (!state.isPluggedIn && state.percentage <= m_lowBatteryThreshold && !m_lowBatteryLatched) {
         m_lowBatteryLatched = true;
         events.push_back(BatteryEvent::lowBattery(state.percentage));
-    } else if (state.isPluggedIn || state.percentage > lowBatteryThreshold + hysteresis) {
+    } else if (state.isPluggedIn || state.percentage > m_lowBatteryThreshold + hysteresis) {
         m_lowBatteryLatched = false;
     }
     m_previous = state;

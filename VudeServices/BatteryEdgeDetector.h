@@ -6,8 +6,10 @@
 // changed, charged when the battery became fully charged, and lowBattery once
 // per discharge: when on battery at or below the threshold. The warning is
 // latched until the machine is plugged in or rises above threshold +
-// hysteresis, so hovering around the threshold warns once. The power-saving
-// mode is compared separately, by lowPowerModeChanged().
+// hysteresis, so hovering around the threshold warns once. Moving the
+// threshold never warns by itself: a battery already at or below the new one
+// counts as warned, one above it warns when it next crosses it. The
+// power-saving mode is compared separately, by lowPowerModeChanged().
 
 #include "VudeServices/BatteryState.h"
 
@@ -16,8 +18,11 @@
 
 class BatteryEdgeDetector {
 public:
-    double lowBatteryThreshold = 0.2;
     double hysteresis = 0.05;
+
+    /// At or below this (0...1), on battery, warns once per discharge.
+    double lowBatteryThreshold() const { return m_lowBatteryThreshold; }
+    void setLowBatteryThreshold(double threshold);
 
     /// Starts comparing from `state` (read when the service starts).
     /// `hasBattery` false: the state is only the default one, so the first
@@ -39,6 +44,7 @@ public:
     bool isLowBatteryLatched() const { return m_lowBatteryLatched; }
 
 private:
+    double m_lowBatteryThreshold = 0.2;
     std::optional<BatteryState> m_previous;
     bool m_previousIsReading = false;
     bool m_lowBatteryLatched = false;

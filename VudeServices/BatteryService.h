@@ -34,8 +34,9 @@ public:
     LatestStream<BatteryEvent> events() const { return m_events; }
 
     /// At or below this, on battery, warns once per discharge. Default 0.2.
-    double lowBatteryThreshold() const { return m_detector.lowBatteryThreshold; }
-    void setLowBatteryThreshold(double threshold) { m_detector.lowBatteryThreshold = threshold; }
+    /// A new threshold never warns by itself (see BatteryEdgeDetector).
+    double lowBatteryThreshold() const { return m_detector.lowBatteryThreshold(); }
+    void setLowBatteryThreshold(double threshold) { m_detector.setLowBatteryThreshold(threshold); }
     /// How far above the threshold the battery must rise to warn again.
     double hysteresis() const { return m_detector.hysteresis; }
 

@@ -27,10 +27,11 @@ BatteryState full()
 }
 
 // One step of a timeline: a battery reading (none: the daemon has no
-// battery to report), or a power-saving mode announcement.
+// battery to report), a power-saving mode announcement, or a new threshold.
 struct Step {
     std::optional<BatteryState> reading{};
     std::optional<bool> lowPowerMode{};
+    std::optional<double> threshold{};
     Events expected{};
 };
 
@@ -42,6 +43,11 @@ Step poll(std::optional<BatteryState> reading, Events expected = {})
 Step mode(bool enabled, Events expected = {})
 {
     return {.lowPowerMode = enabled, .expected = std::move(expected)};
+}
+
+Step threshold(double value)
+{
+    return {.threshold = value};
 }
 
 struct Timeline {
@@ -137,6 +143,35 @@ const Timeline timelines[] = {
          poll(pluggedIn(0.1)),
          poll(onBattery(0.1), {BatteryEvent::unplugged(0.1), BatteryEvent::lowBattery(0.1)}),
      }},
+    {"moving the threshold never warns by itself; the next crossing of the new one does",
+     onBattery(0.5),
+     true,
+     {
+         poll(onBattery(0.3)),
+         threshold(0.35), // already below: counts as warned
+         poll(onBattery(0.29)),
+         threshold(0.2),
+         poll(onBattery(0.2), {BatteryEvent::lowBattery(0.2)}),
+         threshold(0.1), // above the new one: warns at its crossing
+         poll(onBattery(0.15)),
+         poll(onBattery(0.1), {BatteryEvent::lowBattery(0.1)}),
+     }},
+    {"the same threshold again keeps the latch within the hysteresis",
+     onBattery(0.21),
+     true,
+     {
+         poll(onBattery(0.2), {BatteryEvent::lowBattery(0.2)}),
+         poll(onBattery(0.23)),
+         threshold(0.2),
+         poll(onBattery(0.2)),
+     }},
+    {"a threshold moved while plugged in leaves the warning to the discharge",
+     pluggedIn(0.3),
+     true,
+     {
+         threshold(0.4),
+         poll(onBattery(0.3), {BatteryEvent::unplugged(0.3), BatteryEvent::lowBattery(0.3)}),
+     }},
     {"a machine without a battery stays silent, but its power-saving mode still counts",
      BatteryState{},
      false,
@@ -157,7 +192,9 @@ TEST(BatteryEdgeDetectorTest, TurnsReadingsIntoEvents)
         for (const auto& step : timeline.steps) {
             SCOPED_TRACE("step " + std::to_string(index++));
             Events events;
-            if (step.lowPowerMode) {
+            if (step.threshold) {
+                detector.setLowBatteryThreshold(*step.threshold);
+            } else if (step.lowPowerMode) {
                 if (const auto event = detector.lowPowerModeChanged(*step.lowPowerMode))
                     events.push_back(*event);
             } else {
@@ -171,7 +208,7 @@ TEST(BatteryEdgeDetectorTest, TurnsReadingsIntoEvents)
 TEST(BatteryEdgeDetectorTest, FollowsAThresholdSetBeforeStart)
 {
     BatteryEdgeDetector detector;
-    detector.lowBatteryThreshold = 0.3;
+    detector.setLowBatteryThreshold(0.3);
     detector.begin(onBattery(0.4), true);
     EXPECT_EQ(detector.poll(onBattery(0.3)), Events{BatteryEvent::lowBattery(0.3)});
     EXPECT_EQ(detector.poll(onBattery(0.34)), Events{});
