@@ -74,9 +74,42 @@ void BluetoothService::follow(const BluetoothStackState& stack)
 {
     m_started = true;
     m_powered = stack.status.powered;
-    for (const auto& info : stack.devices)
-        if (info.connected && !info.address.empty() && !m_registrations.contains(info.handle))
-            m_registrations[info.handle] = {info, ++m_nextConnection};
+    for (const auto& info : stack.devices) {
+        if (!info.connected || info.address.empty() || m_registrations.contains(info.handle))
+            continue;
+        m_registrations[info.handle] = {info, ++m_nextConnection, true};
+        // Low already: no warning for how things stood at start.
+        const auto lowest = described(info).lowestBattery();
+        if (lowest && *lowest <= m_lowBatteryThreshold)
+            m_warned.insert(info.address);
+    }
+}
+
+void BluetoothService::setLowBatteryThreshold(double threshold)
+{
+    if (threshold == m_lowBatteryThreshold)
+        return;
+    m_lowBatteryThreshold = threshold;
+    // Moving the slider across a level never warns: the level now decides
+    // whether the device counts as warned.
+    for (const auto& [handle, registration] : m_registrations) {
+        if (!registration.levelKnown)
+            continue;
+        const auto lowest = described(registration.info).lowestBattery();
+        if (!lowest)
+            continue;
+        if (*lowest <= threshold)
+            m_warned.insert(registration.info.address);
+        else
+            m_warned.erase(registration.info.address);
+    }
+}
+
+BluetoothDevice BluetoothService::described(const BluetoothDeviceInfo& info)
+{
+    BluetoothDevice device = BluetoothDevice::describe(info);
+    device.applyBattery(info.batteryPercentage);
+    return device;
 }
 
 void BluetoothService::stop()
@@ -131,6 +164,9 @@ void BluetoothService::handle(const BluetoothBackendEvent& event)
     case BluetoothBackendEvent::Kind::deviceDisconnected:
         deviceDisconnected(event.device);
         break;
+    case BluetoothBackendEvent::Kind::batteryChanged:
+        batteryChanged(event.device);
+        break;
     case BluetoothBackendEvent::Kind::poweredChanged:
         m_powered = event.powered;
         // A radio switched off ends every connection, whether or not the
@@ -163,6 +199,9 @@ void BluetoothService::deviceConnected(const BluetoothDeviceInfo& info)
             // A device that left meanwhile is not reported as connected.
             if (alive.expired() || !isCurrent(handle, connection))
                 return;
+            Registration& registration = m_registrations[handle];
+            registration.info.batteryPercentage = percentage;
+            registration.levelKnown = true;
             reportConnected(device, percentage);
         });
     });
@@ -172,8 +211,32 @@ void BluetoothService::reportConnected(BluetoothDevice device, std::optional<int
 {
     device.applyBattery(percentage);
     m_events.yield(BluetoothEvent::connected(device));
+    judgeBattery(device);
+}
+
+void BluetoothService::batteryChanged(const BluetoothDeviceInfo& info)
+{
+    const auto registration = m_registrations.find(info.handle);
+    if (registration == m_registrations.end())
+        return;
+    registration->second.info.batteryPercentage = info.batteryPercentage;
+    // Before the device is reported, the level read for its report is the
+    // one that counts.
+    if (!registration->second.levelKnown)
+        return;
+    judgeBattery(described(registration->second.info));
+}
+
+void BluetoothService::judgeBattery(const BluetoothDevice& device)
+{
     const auto lowest = device.lowestBattery();
-    if (!lowest || *lowest > m_lowBatteryThreshold || m_warned.contains(device.address))
+    if (!lowest)
+        return;
+    if (*lowest > m_lowBatteryThreshold + hysteresis) {
+        m_warned.erase(device.address);
+        return;
+    }
+    if (*lowest > m_lowBatteryThreshold || m_warned.contains(device.address))
         return;
     m_warned.insert(device.address);
     m_events.yield(BluetoothEvent::lowBattery(device, *lowest));

@@ -1,14 +1,21 @@
 #pragma once
 // Reports Bluetooth devices connecting and disconnecting, with the battery
-// level the stack publishes for them, and warns once per connection when a
-// connected device's battery is low. The activity bridge starts it shortly
-// after launch and turns its events into connectivity pills.
+// level the stack publishes for them, and warns when a connected device's
+// battery is low. The activity bridge starts it shortly after launch and
+// turns its events into connectivity pills.
 //
 // A device that connects is reported 1.5 s later, which gives it time to
 // publish its battery level; a device that leaves within that time is not
 // reported as connected at all. A disconnection is reported at once. Only
 // devices connected while the service runs (or already connected when it
 // started) are reported when they disconnect.
+//
+// The low-battery warning comes once per crossing: when the device connects
+// at or below the threshold, or its level falls there while it stays
+// connected. It comes again only after the device disconnected or its level
+// rose above the threshold + hysteresis. A device already low when the
+// service starts, or when the threshold moves above its level, counts as
+// warned: neither raises a warning by itself.
 //
 // Main thread only: start(), stop() and the stack's events, the delays on the
 // injected scheduler, and the consumer of the stream.
@@ -49,8 +56,11 @@ public:
     LatestStream<BluetoothEvent> events() const { return m_events; }
 
     /// A connected device whose lowest level is at or below this is warned
-    /// about.
+    /// about. Default 0.2.
     double lowBatteryThreshold() const { return m_lowBatteryThreshold; }
+    void setLowBatteryThreshold(double threshold);
+    /// How far above the threshold a level must rise to warn again.
+    static constexpr double hysteresis = 0.05;
 
     /// Asks the stack now whether the app may use Bluetooth: allowed with a
     /// reachable stack that has an adapter, whether or not its radio is on.
@@ -102,12 +112,20 @@ private:
     struct Registration {
         BluetoothDeviceInfo info;
         std::uint64_t connection = 0;
+        // Its level counts: it was reported as connected, or was connected
+        // when the service started.
+        bool levelKnown = false;
     };
 
     void handle(const BluetoothBackendEvent& event);
     void deviceConnected(const BluetoothDeviceInfo& info);
     void deviceDisconnected(const BluetoothDeviceInfo& info);
     void reportConnected(BluetoothDevice device, std::optional<int> percentage);
+    void batteryChanged(const BluetoothDeviceInfo& info);
+    // Warns about the device when its level has just crossed the threshold;
+    // re-arms the warning once it is well above it.
+    void judgeBattery(const BluetoothDevice& device);
+    static BluetoothDevice described(const BluetoothDeviceInfo& info);
     bool isCurrent(const std::string& handle, std::uint64_t connection) const;
 
     const std::unique_ptr<BluetoothBackend> m_backend;

@@ -85,6 +85,9 @@ struct BluetoothBackendEvent {
         deviceDisconnected,
         /// Whether any adapter is switched on changed; see `powered`.
         poweredChanged,
+        /// A connected device's battery level changed (or came or went);
+        /// `device` as read now.
+        batteryChanged,
     };
     Kind kind;
     BluetoothDeviceInfo device{};

@@ -51,6 +51,8 @@ std::vector<BluetoothBackendEvent> BluezObjectModel::reporting(Change&& change)
                               .device = now != m_devices.end() ? now->second : before->second});
         else if (!wasConnected && isConnected)
             events.push_back({.kind = BluetoothBackendEvent::Kind::deviceConnected, .device = now->second});
+        else if (wasConnected && isConnected && before->second.batteryPercentage != now->second.batteryPercentage)
+            events.push_back({.kind = BluetoothBackendEvent::Kind::batteryChanged, .device = now->second});
     }
     if (isPowered() != poweredBefore)
         events.push_back({.kind = BluetoothBackendEvent::Kind::poweredChanged, .powered = isPowered()});

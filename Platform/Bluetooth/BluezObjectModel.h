@@ -2,8 +2,9 @@
 // BlueZ's adapters and devices as the BlueZ backend follows them, with no
 // D-Bus in it: the backend feeds it the object manager's snapshot and signals
 // in plain values, and it answers with the connection and power changes they
-// amount to. Repeated news (a second "connected" for a connected device)
-// changes nothing, so a snapshot and a signal that overlap report once.
+// amount to, and the battery changes of connected devices. Repeated news (a
+// second "connected" for a connected device) changes nothing, so a snapshot
+// and a signal that overlap report once.
 
 #include "Platform/Bluetooth/BluetoothBackend.h"
 

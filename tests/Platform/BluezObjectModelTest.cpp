@@ -6,7 +6,8 @@
 
 inline void PrintTo(const BluetoothBackendEvent& event, std::ostream* out)
 {
-    static constexpr const char* kinds[] = {"deviceConnected", "deviceDisconnected", "poweredChanged"};
+    static constexpr const char* kinds[] = {"deviceConnected", "deviceDisconnected", "poweredChanged",
+                                            "batteryChanged"};
     *out << kinds[static_cast<int>(event.kind)];
     if (event.kind == BluetoothBackendEvent::Kind::poweredChanged)
         *out << "(" << (event.powered ? "on" : "off") << ")";
@@ -61,7 +62,7 @@ TEST(BluezObjectModelTest, ASnapshotReadsAsTheStackStateWithoutEvents)
     EXPECT_EQ(state.devices[1].batteryPercentage, 55);
 }
 
-TEST(BluezObjectModelTest, ReportsOnlyRealConnectionAndPowerChanges)
+TEST(BluezObjectModelTest, ReportsOnlyRealConnectionPowerAndBatteryChanges)
 {
     struct Row {
         const char* why;
@@ -85,8 +86,19 @@ TEST(BluezObjectModelTest, ReportsOnlyRealConnectionAndPowerChanges)
              return m.interfacesRemoved(kMouse, {BluezObjectModel::kDeviceInterface, BluezObjectModel::kBatteryInterface});
          },
          {Kind::deviceDisconnected}},
-        {"losing only its battery keeps it connected",
+        {"losing only its battery keeps it connected, without its level",
          [](auto& m) { return m.interfacesRemoved(kMouse, {BluezObjectModel::kBatteryInterface}); },
+         {Kind::batteryChanged}},
+        {"a connected device's level changes",
+         [](auto& m) { return m.propertiesChanged(kMouse, BluezObjectModel::kBatteryInterface, {.percentage = 54}); },
+         {Kind::batteryChanged}},
+        {"the same level again changes nothing",
+         [](auto& m) { return m.propertiesChanged(kMouse, BluezObjectModel::kBatteryInterface, {.percentage = 55}); },
+         {}},
+        {"a level of a device that is not connected is no news",
+         [](auto& m) {
+             return m.interfacesAdded(kHeadset, {{BluezObjectModel::kBatteryInterface, {.percentage = 15}}});
+         },
          {}},
         {"a new device that arrives connected",
          [](auto& m) {

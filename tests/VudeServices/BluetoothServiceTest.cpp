@@ -113,6 +113,77 @@ TEST_F(BluetoothServiceTest, AWarnedDeviceIsWarnedAgainOnlyAfterADisconnect)
                                      BluetoothEvent::lowBattery(budsAt(0.1), 0.1)}));
 }
 
+// The level of a connected device is followed: it warns when it falls to the
+// threshold, once, and again only after it rose above threshold + 0.05.
+TEST_F(BluetoothServiceTest, AConnectedDeviceRunningLowIsWarnedOncePerCrossing)
+{
+    stack->setBattery(buds, 60);
+    ASSERT_EQ(service->start(), Result::started);
+    stack->connectDevice(buds);
+    stack->setBattery(buds, 18);
+    EXPECT_TRUE(events().empty()) << "before its report, the level read for it counts";
+    stack->setBattery(buds, 60);
+    scheduler.advance(1500ms);
+    EXPECT_EQ(events(), std::vector{BluetoothEvent::connected(budsAt(0.6))});
+
+    struct Step {
+        int level;
+        bool warns;
+        const char* why;
+    } steps[] = {
+        {25, false, "above the threshold"},
+        {20, true, "falls to it"},
+        {15, false, "warned already"},
+        {24, false, "within the hysteresis"},
+        {20, false, "still warned"},
+        {26, false, "rose well above: the warning is re-armed"},
+        {19, true, "the next crossing"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.why);
+        stack->setBattery(buds, step.level);
+        const double level = step.level / 100.0;
+        EXPECT_EQ(events(), step.warns ? std::vector{BluetoothEvent::lowBattery(budsAt(level), level)}
+                                       : std::vector<BluetoothEvent>{});
+    }
+}
+
+// A new threshold never warns by itself, however it moves across a level:
+// the device counts as warned while at or below it, and the next crossing of
+// the new threshold warns.
+TEST_F(BluetoothServiceTest, AThresholdMovedAcrossALevelWarnsOnlyAtTheNextCrossing)
+{
+    stack->setBattery(buds, 30);
+    ASSERT_EQ(service->start(), Result::started);
+    stack->connectDevice(buds);
+    scheduler.advance(1500ms);
+    ASSERT_EQ(events().size(), 1u);
+
+    service->setLowBatteryThreshold(0.35);
+    EXPECT_EQ(service->lowBatteryThreshold(), 0.35);
+    stack->setBattery(buds, 29);
+    EXPECT_TRUE(events().empty()) << "already below the new threshold";
+
+    service->setLowBatteryThreshold(0.2);
+    stack->setBattery(buds, 21);
+    EXPECT_TRUE(events().empty());
+    stack->setBattery(buds, 20);
+    EXPECT_EQ(events(), std::vector{BluetoothEvent::lowBattery(budsAt(0.2), 0.2)});
+}
+
+// A device already low when the service starts counts as warned; its next
+// crossing warns.
+TEST_F(BluetoothServiceTest, ADeviceAlreadyLowAtStartWarnsOnlyAtItsNextCrossing)
+{
+    stack->connectDevice(buds);
+    ASSERT_EQ(service->start(), Result::started);
+    stack->setBattery(buds, 10);
+    EXPECT_TRUE(events().empty());
+    stack->setBattery(buds, 40);
+    stack->setBattery(buds, 20);
+    EXPECT_EQ(events(), std::vector{BluetoothEvent::lowBattery(budsAt(0.2), 0.2)});
+}
+
 TEST_F(BluetoothServiceTest, StartingTwiceFollowsEveryConnectionOnce)
 {
     EXPECT_EQ(service->start(), Result::started);
