@@ -11,6 +11,7 @@
 #include "Vude/Bridge/ActivityPayloads.h"
 #include "Vude/Bridge/CalendarServiceAdapter.h"
 #include "Vude/Bridge/MediaKeyHandling.h"
+#include "Vude/Bridge/NotificationPillSettings.h"
 #include "Vude/Permissions/Permission.h"
 #include "Vude/Permissions/PermissionSystem.h"
 #include "VudeKit/Numbers.h"
@@ -191,7 +192,7 @@ void ActivityBridge::start()
         });
     }
 
-    m_services.battery->setLowBatteryThreshold(kLowBatteryThreshold);
+    followPillSettings();
     m_services.audio->start();
     m_services.battery->start();
     m_services.focus->start();
@@ -206,7 +207,10 @@ void ActivityBridge::start()
           "; keyboard = " + m_services.keyboardBacklight->backendDescription());
 
     startEventTap();
-    m_settingsObserver = m_settings.addObserver([this] { followSuppressionSetting(); });
+    m_settingsObserver = m_settings.addObserver([this] {
+        followSuppressionSetting();
+        followPillSettings();
+    });
 
     m_services.idle->setOnLockEvent([this](ScreenLockEvent event) { handleLock(event); });
     m_services.idle->start();
@@ -514,10 +518,43 @@ void ActivityBridge::deliver(const ActivityPayload& payload)
         m_present(payload);
 }
 
+void ActivityBridge::deliverStyled(const ActivityPayload& pill)
+{
+    const ActivityPayload styled = NotificationPillSettings::read(m_settings).styled(pill);
+    m_styledPills.push_back({pill, styled});
+    if (m_styledPills.size() > kRestyledPills)
+        m_styledPills.pop_front();
+    deliver(styled);
+}
+
+void ActivityBridge::followPillSettings()
+{
+    if (m_stopped)
+        return;
+    const auto settings = NotificationPillSettings::read(m_settings);
+    m_services.battery->setLowBatteryThreshold(settings.battery.lowThreshold);
+    m_services.bluetooth->setLowBatteryThreshold(settings.connectivity.lowThreshold);
+    // A pill the coordinator no longer holds is not found by its id: the
+    // refresh changes nothing then.
+    for (StyledPill& pill : m_styledPills) {
+        ActivityPayload styled = settings.styled(pill.unstyled);
+        if (styled == pill.styled)
+            continue;
+        pill.styled = styled;
+        if (m_coordinator.refresh(styled) && m_present)
+            m_present(styled);
+    }
+}
+
 void ActivityBridge::setAmbient(std::optional<ActivityPayload> payload)
 {
     if (!m_coordinator.setAmbient(std::move(payload)))
         return;
+    showCurrent();
+}
+
+void ActivityBridge::showCurrent()
+{
     if (const auto& current = m_coordinator.current()) {
         if (m_present)
             m_present(*current);
@@ -550,6 +587,8 @@ void ActivityBridge::handleAudio(const AudioState& state)
 
 void ActivityBridge::handleBattery(const BatteryEvent& event)
 {
+    if (!NotificationPillSettings::read(m_settings).battery.shows(event))
+        return;
     std::optional<std::string> subtitle;
     const bool showsTime = event.as<BatteryEvent::PluggedIn>() || event.as<BatteryEvent::Unplugged>() ||
                            event.as<BatteryEvent::LowBattery>();
@@ -559,18 +598,18 @@ void ActivityBridge::handleBattery(const BatteryEvent& event)
         const auto& state = m_services.battery->previous();
         subtitle = ActivityPayloads::batterySubtitle(state ? state->timeRemaining : std::nullopt);
     }
-    deliver(ActivityPayloads::battery(event, subtitle, freshStamp(m_clock)));
+    deliverStyled(ActivityPayloads::battery(event, subtitle, freshStamp(m_clock)));
 }
 
 void ActivityBridge::handleFocus(const FocusModeState& state)
 {
     m_coordinator.setFocusActive(state.isActive);
-    if (m_primed.insert("focus").second)
+    if (m_primed.insert("focus").second || !NotificationPillSettings::read(m_settings).focus.shows())
         return;
     // The pill that announces Focus must pass the gate it announces: with
     // Focus on, the gate would refuse every Focus pill.
     m_coordinator.setFocusActive(false);
-    deliver(ActivityPayloads::focus(state, freshStamp(m_clock)));
+    deliverStyled(ActivityPayloads::focus(state, freshStamp(m_clock)));
     m_coordinator.setFocusActive(state.isActive);
 }
 
@@ -591,7 +630,8 @@ void ActivityBridge::handleKeyboardBacklight(double level)
 
 void ActivityBridge::handleBluetooth(const BluetoothEvent& event)
 {
-    deliver(ActivityPayloads::bluetooth(event, freshStamp(m_clock)));
+    if (NotificationPillSettings::read(m_settings).connectivity.shows(event))
+        deliverStyled(ActivityPayloads::bluetooth(event, freshStamp(m_clock)));
 }
 
 void ActivityBridge::checkUpcomingEvent()
@@ -604,8 +644,25 @@ void ActivityBridge::checkUpcomingEvent()
     if (!event || !m_announcedEvents.insert(event->id).second)
         return;
     const Date now = m_clock.now();
-    deliver(ActivityPayloads::calendar(event->id, event->title, ActivityPayloads::calendarSubtitle(event->start - now),
-                                       {Uuid::random(), now}));
+    const auto pill = ActivityPayloads::calendar(event->id, event->title,
+                                                 ActivityPayloads::calendarSubtitle(event->start - now),
+                                                 {Uuid::random(), now});
+    deliver(pill);
+    if (event->end)
+        dismissAtEnd(pill.id(), std::max(*event->end, event->start) - now);
+}
+
+void ActivityBridge::dismissAtEnd(const Uuid& id, Duration untilEnd)
+{
+    // Shown, waiting or set aside: the pill of an event that is over goes.
+    // The setting is read when the event ends, so a change meanwhile counts.
+    QPointer<QObject> lifetime = m_lifetime.get();
+    m_scheduler.after(untilEnd, [this, lifetime, id] {
+        if (!lifetime || m_stopped || !m_settings.dismissAtEventEnd())
+            return;
+        if (m_coordinator.remove(id))
+            showCurrent();
+    });
 }
 
 bool ActivityBridge::toggleKeepAwake()

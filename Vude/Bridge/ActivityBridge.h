@@ -38,6 +38,7 @@
 #include <QObject>
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -67,7 +68,10 @@ public:
     /// Set (to anything, even empty), Bluetooth does not start on its own.
     static constexpr const char* kNoBluetoothVariable = "VUDE_NO_BT";
     static constexpr const char* kSelfTestFailedLogLine = "[Vude] media adapter self-test failed \u2014 falling back";
-    static constexpr double kLowBatteryThreshold = 0.2;
+    /// How many of the last battery, Bluetooth and Focus pills a change of
+    /// their settings restyles: enough for one showing, one set aside and a
+    /// full queue.
+    static constexpr std::size_t kRestyledPills = 8;
 
     /// When the brightness and illumination keys were last pressed, by key
     /// family; a level change counts as asked for within `window` of its
@@ -222,6 +226,18 @@ public:
 private:
     void trace(std::string_view message) const { m_trace.trace(message); }
     void deliver(const ActivityPayload& payload);
+    // Delivers `pill` as the notification settings show it, and keeps it to
+    // restyle when they change.
+    void deliverStyled(const ActivityPayload& pill);
+    // Hands the services the thresholds now set and restyles the pills
+    // still standing.
+    void followPillSettings();
+    // Shows what the coordinator holds now, after it changed outside a
+    // submission: the current payload, or the end of the pill.
+    void showCurrent();
+    // Takes the calendar pill `id` down when its event ends, if the user
+    // still wants that then.
+    void dismissAtEnd(const Uuid& id, Duration untilEnd);
     // Fills or empties the coordinator's ambient slot and shows what it then
     // shows, when that changed.
     void setAmbient(std::optional<ActivityPayload> payload);
@@ -285,6 +301,12 @@ private:
     /// The HUD replacement setting the running tap was started with.
     std::optional<bool> m_tapSuppression;
     std::optional<std::uint64_t> m_settingsObserver;
+    /// The last notification pills delivered, as built and as last styled.
+    struct StyledPill {
+        ActivityPayload unstyled;
+        ActivityPayload styled;
+    };
+    std::deque<StyledPill> m_styledPills;
     KeyIntent m_keyIntent;
 
     bool m_starting = false;

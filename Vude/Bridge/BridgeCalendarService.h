@@ -19,6 +19,8 @@ struct BridgeCalendarEvent {
     std::string id;
     std::string title;
     Date start;
+    /// None where the calendar does not say.
+    std::optional<Date> end{};
     bool operator==(const BridgeCalendarEvent&) const = default;
 };
 

@@ -90,7 +90,7 @@ std::optional<BridgeCalendarEvent> CalendarServiceAdapter::upcoming(Duration wit
     const auto event = m_service->upcoming(within);
     if (!event)
         return std::nullopt;
-    return BridgeCalendarEvent{.id = event->id, .title = event->title, .start = event->start};
+    return BridgeCalendarEvent{.id = event->id, .title = event->title, .start = event->start, .end = event->end};
 }
 
 void CalendarServiceAdapter::refresh(bool hard, std::function<void()> done)

@@ -5,6 +5,7 @@
 #include "Platform/Core/QtScheduler.h"
 #include "Platform/Input/X11Keyboard.h"
 #include "Platform/Desktop/CalendarFolderAccess.h"
+#include "Vude/Bridge/ActivityPayloads.h"
 #include "Vude/Bridge/CalendarServiceAdapter.h"
 #include "Vude/Permissions/FakePermissions.h"
 #include "Vude/Permissions/PermissionPrompt.h"
@@ -590,6 +591,178 @@ TEST_F(ActivityBridgeTest, BluetoothEventsRaiseConnectivityPills)
     EXPECT_EQ(presented[0].trailing(), T::percent(0.15));
     EXPECT_EQ(presented[1].dedupeKey(), "bt-low-AA:BB:CC:00:11:22");
     EXPECT_EQ(presented[1].title(), "Buds battery low");
+}
+
+// MARK: - The panes' settings
+
+// Each battery setting counts from the next event on; a look the user
+// changes reaches the pill showing too. Every step ends with a pill shown, so
+// an event the settings held back before it is known to have been handled.
+TEST_F(ActivityBridgeTest, BatterySettingsCountForTheNextPillAndRestyleTheOneShowing)
+{
+    makeBridge();
+    startAndSettle();
+
+    settings.setBatteryEnabled(false);
+    powerSource->changeBattery(PowerSourceReading{.percentage = 0.8, .timeRemaining = 5400.0});
+    testsupport::processEvents();
+    settings.setBatteryEnabled(true);
+    settings.setBatteryDuration(9);
+    powerSource->changeBattery(PowerSourceReading{.percentage = 0.8, .isPluggedIn = true});
+    ASSERT_TRUE(waitForPresented(1));
+    EXPECT_EQ(presented[0].title(), "Charging") << "unplugging while off raised nothing";
+    EXPECT_EQ(presented[0].duration(), 9s);
+    EXPECT_EQ(presented[0].trailing(), T::percent(0.8));
+
+    // Hiding the percentage restyles the pill in place: same pill, no percentage.
+    settings.setBatteryHidePercentage(true);
+    ASSERT_EQ(presented.size(), 2u);
+    EXPECT_EQ(presented[1].id(), presented[0].id());
+    EXPECT_EQ(presented[1].trailing(), T::none());
+    EXPECT_EQ(coordinator.current(), presented[1]);
+    settings.setLaunchAtLogin(false);
+    EXPECT_EQ(presented.size(), 2u) << "another setting restyles nothing";
+
+    // The threshold reaches the service; warnings and the power-saver pill
+    // can be turned off on their own.
+    settings.setBatteryLowThreshold(35);
+    EXPECT_DOUBLE_EQ(bridge->battery().lowBatteryThreshold(), 0.35);
+    settings.setBatteryWarnLow(false);
+    settings.setBatteryNotifyLowPowerMode(false);
+    coordinator.dismissCurrent();
+    powerSource->changeBattery(PowerSourceReading{.percentage = 0.3});
+    powerSource->changeLowPowerMode(true);
+    powerSource->changeBattery(PowerSourceReading{.percentage = 0.3, .isPluggedIn = true});
+    ASSERT_TRUE(waitForPresented(4));
+    testsupport::processEvents();
+    ASSERT_EQ(presented.size(), 4u) << "no warning";
+    EXPECT_EQ(presented[2].title(), "On battery");
+    EXPECT_EQ(presented[2].trailing(), T::none());
+    EXPECT_EQ(presented[3].title(), "Charging");
+    EXPECT_TRUE(coordinator.queue().empty()) << "no power-saver pill";
+}
+
+TEST_F(ActivityBridgeTest, AWarningAtTheUsersThresholdReachesThePill)
+{
+    settings.setBatteryLowThreshold(40);
+    makeBridge();
+    startAndSettle();
+    EXPECT_DOUBLE_EQ(bridge->battery().lowBatteryThreshold(), 0.4) << "from the start";
+    powerSource->changeBattery(PowerSourceReading{.percentage = 0.4});
+    ASSERT_TRUE(waitFor([&] { return presentedOf(ActivityKind::battery).size() >= 2; }));
+    EXPECT_EQ(presented[1].title(), "Low battery");
+    EXPECT_EQ(presented[1].trailing(), T::percent(0.4));
+}
+
+TEST_F(ActivityBridgeTest, ConnectivitySettingsCountForTheNextDevice)
+{
+    settings.setConnectivityLowThreshold(30);
+    makeBridge();
+    startAndSettle();
+    scheduler.advance(3s);
+    ASSERT_TRUE(bridge->bluetooth().isStarted());
+    EXPECT_DOUBLE_EQ(bridge->bluetooth().lowBatteryThreshold(), 0.3);
+
+    const auto buds = bluetoothBackend->addDevice("AA:BB:CC:00:11:22", "Buds");
+    const auto mouse = bluetoothBackend->addDevice("AA:BB:CC:00:11:33", "Mouse");
+    bluetoothBackend->setBattery(buds, 25);
+    settings.setConnectivityEnabled(false);
+    bluetoothBackend->connectDevice(buds);
+    scheduler.advance(BluetoothService::batteryReadDelay);
+    testsupport::processEvents();
+    settings.setConnectivityEnabled(true);
+    settings.setConnectivityWarnLow(false);
+    settings.setConnectivityDuration(3);
+    bluetoothBackend->setBattery(mouse, 20);
+    bluetoothBackend->connectDevice(mouse);
+    scheduler.advance(BluetoothService::batteryReadDelay);
+    ASSERT_TRUE(waitForPresented(1));
+    testsupport::processEvents();
+    ASSERT_EQ(presented.size(), 1u) << "nothing of the buds, no warning for the mouse";
+    EXPECT_EQ(presented[0].title(), "Mouse");
+    EXPECT_EQ(presented[0].duration(), 3s);
+
+    // Draining while connected: the warning at the user's threshold.
+    settings.setConnectivityWarnLow(true);
+    coordinator.dismissCurrent();
+    bluetoothBackend->setBattery(buds, 31);
+    bluetoothBackend->setBattery(buds, 36);
+    bluetoothBackend->setBattery(buds, 30);
+    ASSERT_TRUE(waitForPresented(2));
+    EXPECT_EQ(presented[1].title(), "Buds battery low");
+    EXPECT_EQ(presented[1].trailing(), T::percent(0.3));
+    EXPECT_EQ(presented[1].duration(), 3s);
+}
+
+TEST_F(ActivityBridgeTest, FocusSettingsHideTheLabelOrThePillButNeverTheGate)
+{
+    focusSource->setFocusOn(false);
+    makeBridge();
+    startAndSettle();
+
+    settings.setFocusEnabled(false);
+    focusSource->setFocusOn(true);
+    ASSERT_TRUE(waitFor([&] { return coordinator.focusActive(); }));
+    testsupport::processEvents();
+    EXPECT_TRUE(presented.empty()) << "no pill, but the gate is set";
+
+    settings.setFocusEnabled(true);
+    settings.setFocusHideLabel(true);
+    settings.setFocusDuration(11);
+    focusSource->setFocusOn(false);
+    ASSERT_TRUE(waitForPresented(1));
+    EXPECT_EQ(presented[0].title(), std::nullopt);
+    EXPECT_EQ(presented[0].subtitle(), "Off");
+    EXPECT_EQ(presented[0].duration(), 11s);
+    EXPECT_FALSE(coordinator.focusActive());
+
+    settings.setFocusHideLabel(false);
+    ASSERT_EQ(presented.size(), 2u);
+    EXPECT_EQ(presented[1].title(), "Focus") << "the label comes back on the pill showing";
+}
+
+// The pill of an event leaves when the event ends, wherever it stands, if the
+// user wants that when it ends; otherwise it stays its own time.
+TEST_F(ActivityBridgeTest, AnEventsPillLeavesWhenTheEventEndsIfTheUserSaysSo)
+{
+    std::vector<int> ended;
+    settings.setCalendarLeadMinutes(10);
+    makeBridge();
+    bridge->setOnActivityEnded([&] { ended.push_back(int(presented.size())); });
+    startAndSettle();
+
+    // Shown, then the event ends 2 s later: gone, though its 6 s are not up.
+    calendar->events = {{{"short", "Stand-up", clock.now() + 1s, clock.now() + 2s}}};
+    bridge->checkUpcomingEvent();
+    ASSERT_EQ(presented.size(), 1u);
+    clock.advance(1999ms);
+    scheduler.advance(1999ms);
+    EXPECT_TRUE(coordinator.current());
+    clock.advance(1ms);
+    scheduler.advance(1ms);
+    EXPECT_FALSE(coordinator.current());
+    EXPECT_EQ(ended, std::vector{1});
+
+    // Waiting behind another pill when its event ends: never shown. The
+    // setting turned off meanwhile: it stays.
+    const auto waitingBehind = [&](const std::string& id) {
+        coordinator.submit(ActivityPayloads::battery(BatteryEvent::charged(), std::nullopt, {Uuid::random(), clock.now()}));
+        calendar->events = {{{id, "Review", clock.now() + 30s, clock.now() + 40s}}};
+        bridge->checkUpcomingEvent();
+        EXPECT_EQ(coordinator.queue().size(), 1u);
+    };
+    waitingBehind("waits");
+    clock.advance(40s);
+    scheduler.advance(40s);
+    EXPECT_TRUE(coordinator.queue().empty());
+
+    coordinator.dismissCurrent();
+    waitingBehind("stays");
+    settings.setDismissAtEventEnd(false);
+    clock.advance(40s);
+    scheduler.advance(40s);
+    ASSERT_EQ(coordinator.queue().size(), 1u);
+    EXPECT_EQ(coordinator.queue()[0].dedupeKey(), "calendar-stays");
 }
 
 TEST_F(ActivityBridgeTest, UpcomingEventsAreAnnouncedOnceEach)
