@@ -19,6 +19,7 @@
 #include "Vude/Shell/NotchPanel.h"
 #include "Vude/Shell/NotchRootView.h"
 #include "Vude/Shell/NotchViewModel.h"
+#include "Vude/Shell/TrayCapacity.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -140,6 +141,13 @@ NotchWindowController::NotchWindowController(NotchWindowControllerEnvironment en
     trayOptions.urlOpener = &m_env.platform.urls;
     m_trayStore = std::make_unique<TrayStore>(containerName, trayOptions);
     m_trayAdapter = std::make_shared<TrayStoreAdapter>(*m_trayStore);
+    // The cap follows the setting and takes effect at the next add: a slider
+    // dragged down and back up throws no file out on the way.
+    const auto applyTrayCapacity = [this] {
+        m_trayStore->setMaxItems(TrayCapacity::fromSetting(m_settings.trayMaxItems()));
+    };
+    applyTrayCapacity();
+    m_trayCapacityObserver = m_settings.addObserver(applyTrayCapacity);
     m_timerStore = std::make_unique<TimerStore>(m_env.clock);
     m_timerAdapter = std::make_shared<TimerStoreAdapter>(*m_timerStore);
 
@@ -199,6 +207,7 @@ NotchWindowController::NotchWindowController(NotchWindowControllerEnvironment en
 NotchWindowController::~NotchWindowController()
 {
     m_env.platform.sharing.setOnChange({});
+    m_settings.removeObserver(m_trayCapacityObserver);
     if (m_rebuildTask)
         m_rebuildTask->cancel();
     stopDragMonitors();

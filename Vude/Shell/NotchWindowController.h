@@ -302,6 +302,7 @@ private:
     std::optional<std::uint32_t> m_lastInputDisplay;
 
     std::unique_ptr<TrayStore> m_trayStore;
+    std::uint64_t m_trayCapacityObserver = 0;
     std::unique_ptr<TimerStore> m_timerStore;
     std::shared_ptr<NotchTrayStore> m_trayAdapter;
     std::shared_ptr<NotchTimerStore> m_timerAdapter;

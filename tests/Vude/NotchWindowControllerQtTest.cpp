@@ -864,6 +864,39 @@ TEST(NotchWindowController, TheDeskServicesAreSharedAndTheirChangesReachEveryScr
                                                                        1512 - 80)));
 }
 
+// "Keep at most" caps the tray from the next add on: the oldest leave with
+// their stored copies; a lower setting alone throws nothing out.
+TEST(NotchWindowController, TheTrayKeepsAtMostTheSettingsCountFromTheNextAdd)
+{
+    Rig rig({screen("eDP-1", {0, 0, 1512, 982}, true, true)});
+    TrayStore& tray = rig.controller->trayStore();
+    EXPECT_EQ(tray.maxItems(), 50);
+    rig.settings.setTrayMaxItems(8);
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 10; ++i)
+        files.push_back(rig.file("file-" + std::to_string(i) + ".txt").toLocalFile().toStdString());
+    tray.add(files, false);
+    tray.waitUntilIdle();
+    ASSERT_EQ(tray.items().size(), 8u);
+    EXPECT_EQ(tray.items()[0].displayName, "file-0.txt") << "the first of an add stands first";
+    EXPECT_EQ(tray.items()[7].displayName, "file-7.txt");
+
+    rig.settings.setTrayMaxItems(5);
+    EXPECT_EQ(tray.items().size(), 8u) << "nothing leaves before the next add";
+    const std::vector<TrayItem> before = tray.items();
+    tray.add({rig.file("newest.txt").toLocalFile().toStdString()}, false);
+    tray.waitUntilIdle();
+    ASSERT_EQ(tray.items().size(), 5u);
+    EXPECT_EQ(tray.items()[0].displayName, "newest.txt");
+    for (std::size_t i = 4; i < before.size(); ++i)
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(before[i].storedPath).parent_path()))
+            << before[i].displayName << ": its copy is swept as on a removal";
+    EXPECT_TRUE(std::filesystem::exists(before[3].storedPath));
+
+    rig.settings.setTrayMaxItems(200);
+    EXPECT_EQ(tray.maxItems(), 200);
+}
+
 // The sound outputs are read again whenever a Desk opens; whatever a screen
 // reads or chooses, every screen shows.
 TEST(NotchWindowController, ASoundOutputChosenOnOneScreenShowsOnEveryScreen)
