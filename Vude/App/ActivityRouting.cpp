@@ -2,6 +2,7 @@
 
 #include "Vude/Shell/NotchPanel.h"
 #include "Vude/Shell/NotchViewModel.h"
+#include "VudeKit/Numbers.h"
 #include "VudeServices/NowPlayingSource.h"
 
 #include <QPointer>
@@ -15,10 +16,34 @@ ActivityRouting::ActivityRouting(ActivityCoordinator& coordinator, ActiveModel a
 {
 }
 
+std::string ActivityRouting::traceLine(const ActivityPayload& payload)
+{
+    const auto quoted = [](const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "-"; };
+    const ActivityTrailing& trailing = payload.trailing();
+    std::string accessory = "none";
+    if (const auto* bar = trailing.as<ActivityTrailing::Bar>())
+        accessory = "bar " + formatShortest(bar->fraction);
+    else if (const auto* percent = trailing.as<ActivityTrailing::Percent>())
+        accessory = "percent " + formatShortest(percent->fraction);
+    else if (const auto* waveform = trailing.as<ActivityTrailing::Waveform>())
+        accessory = waveform->isPlaying ? "waveform playing" : "waveform";
+    else if (const auto* text = trailing.as<ActivityTrailing::Text>())
+        accessory = "text \"" + text->text + "\"";
+    return "activity shown " + std::string(rawValue(payload.kind())) + " " + quoted(payload.title()) + " / " +
+           quoted(payload.subtitle()) + " " + accessory + " " + formatShortest(toSeconds(payload.duration())) + " s";
+}
+
+void ActivityRouting::show(NotchViewModel& model, const ActivityPayload& payload)
+{
+    if (m_trace)
+        m_trace(traceLine(payload));
+    model.send(NotchEvent::activityArrived(payload));
+}
+
 void ActivityRouting::present(const ActivityPayload& payload)
 {
     if (NotchViewModel* model = m_activeModel())
-        model->send(NotchEvent::activityArrived(payload));
+        show(*model, payload);
 }
 
 void ActivityRouting::syncCoordinatorToSurface()
@@ -26,10 +51,13 @@ void ActivityRouting::syncCoordinatorToSurface()
     NotchViewModel* model = m_activeModel();
     if (!model)
         return;
-    if (const auto& current = m_coordinator.current())
-        model->send(NotchEvent::activityArrived(*current));
-    else
-        model->send(NotchEvent::activityTimedOut());
+    if (const auto& current = m_coordinator.current()) {
+        show(*model, *current);
+        return;
+    }
+    if (m_trace)
+        m_trace("activity ended");
+    model->send(NotchEvent::activityTimedOut());
 }
 
 void ActivityRouting::handleEffect(const NotchEffect& effect, NotchViewModel* source)
@@ -88,7 +116,7 @@ void ActivityRouting::showIfChanged(const std::optional<ActivityPayload>& before
     // away until it comes round again.
     if (!target || !current || (before && before->id() == current->id()))
         return;
-    target->send(NotchEvent::activityArrived(*current));
+    show(*target, *current);
 }
 
 NotchViewModel* ActivityRouting::targetFor(NotchViewModel* source) const

@@ -20,6 +20,7 @@
 #include <QObject>
 
 #include <functional>
+#include <string>
 
 class NotchViewModel;
 class NowPlayingSource;
@@ -49,13 +50,22 @@ public:
     /// Sets `model`'s effect and media-command handlers to the two above.
     void install(NotchViewModel& model);
 
+    /// Where a line goes for every activity shown on a screen and for every
+    /// pill taken down ("activity ended"), for the developer trace.
+    void setTrace(std::function<void(const std::string&)> trace) { m_trace = std::move(trace); }
+    /// "activity shown battery "On battery" / "1 hr 5 min remaining" percent 0.8 5 s":
+    /// kind, title and subtitle (quoted, "-" when absent), trailing, stay.
+    static std::string traceLine(const ActivityPayload& payload);
+
 private:
     // Shows the coordinator's current activity on `target` when it is not
     // the one `before` held.
     void showIfChanged(const std::optional<ActivityPayload>& before, NotchViewModel* target);
     NotchViewModel* targetFor(NotchViewModel* source) const;
+    void show(NotchViewModel& model, const ActivityPayload& payload);
 
     ActivityCoordinator& m_coordinator;
     ActiveModel m_activeModel;
     MediaSource m_mediaSource;
+    std::function<void(const std::string&)> m_trace;
 };

@@ -72,6 +72,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_routing = std::make_unique<ActivityRouting>(
         *m_coordinator, [this] { return m_shell->activeModel(); },
         [this] { return m_bridge ? m_bridge->media() : nullptr; });
+    m_routing->setTrace([this](const std::string& line) { trace(line); });
     QPointer<ActivityRouting> routing(m_routing.get());
     m_bridge = std::make_unique<ActivityBridge>(
         *m_coordinator, *m_settings,
