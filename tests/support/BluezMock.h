@@ -9,6 +9,7 @@
 // process, so that cannot deadlock.
 
 #include "ChildProcess.h"
+#include "MockDBusService.h"
 #include "PrivateSessionBus.h"
 #include "TestSupport.h"
 
@@ -34,9 +35,13 @@ public:
 
     /// Starts the template with `bus` as its system bus and waits until it
     /// owns its name.
-    bool start(const PrivateSessionBus& bus)
+    bool start(const PrivateSessionBus& bus) { return startWith(bus.systemBusEnvironment()); }
+    /// The same on the system bus of a pair.
+    bool start(const PrivateBusPair& buses) { return startWith(buses.childEnvironment()); }
+
+    bool startWith(const QProcessEnvironment& environment)
     {
-        m_process.setProcessEnvironment(bus.systemBusEnvironment());
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Its log of every call would fill an unread pipe and stall it.
         m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -81,6 +86,15 @@ public:
         call(path, "org.freedesktop.DBus.Mock", "AddProperties",
              {QStringLiteral("org.bluez.Battery1"),
               QVariantMap{{"Percentage", QVariant::fromValue(static_cast<uchar>(percentage))}}});
+    }
+
+    /// Changes the level of a device that has one (setBattery), as BlueZ
+    /// does when the device reports a new one.
+    void changeBattery(const QString& path, int percentage)
+    {
+        call(path, "org.freedesktop.DBus.Properties", "Set",
+             {QStringLiteral("org.bluez.Battery1"), QStringLiteral("Percentage"),
+              QVariant::fromValue(QDBusVariant(QVariant::fromValue(static_cast<uchar>(percentage))))});
     }
 
     /// Switches an adapter's radio, as another program would.

@@ -1,0 +1,405 @@
+// The real `vude`: what the Battery, Connectivity, Focus, Calendar and File
+// Tray panes change, changed in the running app through the settings window's
+// keyboard, then the activity caused through the desktop's stand-ins
+// (python3-dbusmock UPower, BlueZ and a notification server on private buses,
+// a calendars folder, files seeded into the tray). The pill is checked in the
+// app's trace: shown or not, its texts, and its stay, measured from outside
+// with a tolerance that holds on a loaded machine (never shorter than asked;
+// at most half a minute longer). A pill that must not show is looked for
+// for a while after the setting is known to be in force; a loaded machine
+// could only make that check pass wrongly, never fail wrongly.
+#include "RunningApp.h"
+
+#include "BluezMock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTimeZone>
+
+namespace {
+
+using apptest::ActivityLine;
+using testsupport::MockDBusService;
+
+/// How long a pill that must not show is looked for.
+constexpr int kAbsenceMs = 8000;
+/// How much longer than asked a pill may stay on a loaded machine.
+constexpr qint64 kStaySlackMs = 30000;
+
+/// The stay of the pill `shown` from the lines that follow it: until the
+/// next line that is not the same pill restyled.
+template <typename Next>
+std::optional<qint64> stayOf(const ActivityLine& shown, const QString& pill, Next next)
+{
+    while (const auto line = next()) {
+        if (line->isEnd() || !line->text.contains(pill))
+            return line->seenAt - shown.seenAt;
+    }
+    return std::nullopt;
+}
+
+// MARK: - Battery
+
+constexpr auto kUPowerPath = "/org/freedesktop/UPower";
+constexpr uint kCharging = 1, kDischarging = 2;
+
+class AppBatterySettings : public apptest::RunningAppTest {
+protected:
+    void SetUp() override
+    {
+        RunningAppTest::SetUp();
+        ASSERT_TRUE(upower.start(buses(), "upower", true, R"({"OnBattery": false})"));
+        setPower(false, 60);
+    }
+
+    /// Plugged in or not, as UPower says it: OnBattery and the display
+    /// device, one PropertiesChanged each.
+    void setPower(bool onBattery, double percentage)
+    {
+        ASSERT_TRUE(testsupport::replied(
+            upower.setProperty(kUPowerPath, "org.freedesktop.UPower", "OnBattery", onBattery)));
+        ASSERT_TRUE(testsupport::replied(upower.mock(
+            "SetupDisplayDevice", {2u, onBattery ? kDischarging : kCharging, percentage, percentage, 100.0, 10.0,
+                                   qlonglong(onBattery ? 5400 : 0), qlonglong(onBattery ? 0 : 1800), true,
+                                   QString("battery"), 1u})));
+    }
+
+    /// Unplugs and plugs in again until a battery pill shows: a change the
+    /// app hears before its first reading is part of how things stood.
+    std::optional<ActivityLine> firstBatteryPill()
+    {
+        QDeadlineTimer deadline(apptest::kDeadlineMs);
+        while (!deadline.hasExpired()) {
+            onBattery = !onBattery;
+            setPower(onBattery, 60);
+            if (const auto line = nextShown("activity shown battery", 5000))
+                return line;
+        }
+        return std::nullopt;
+    }
+
+    /// Unplugs (or plugs in) at `percentage` and returns the pill of it. The
+    /// app reads UPower after its signals, so two changes in a row may read
+    /// as none: from the other state, each waits for its own pill.
+    std::optional<ActivityLine> switchPower(bool toBattery, double percentage)
+    {
+        if (onBattery == toBattery && !switchPower(!toBattery, percentage))
+            return std::nullopt;
+        setPower(toBattery, percentage);
+        onBattery = toBattery;
+        return nextShown(toBattery ? "\"On battery\"" : "\"Charging\"");
+    }
+
+    bool onBattery = false;
+    MockDBusService upower{systemBus(), "org.freedesktop.UPower", kUPowerPath};
+};
+
+// The pane's controls as Tab reaches them from where the window starts, the
+// sidebar's search field: the sidebar, the switch and the duration of the
+// header, then the card's rows.
+namespace batteryPane {
+constexpr int enabled = 2, duration = 3, lowPowerMode = 4, warnLow = 5, threshold = 6, hidePercentage = 7;
+}
+
+TEST_F(AppBatterySettings, HiddenPercentageStayAndSwitchReachThePills)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "battery"}});
+    focusSettingsWindow();
+
+    // Hidden percentage, from the next pill on.
+    workControl(batteryPane::hidePercentage, "space", "batteryHidePercentage", true);
+    const auto first = firstBatteryPill();
+    ASSERT_TRUE(first) << "no battery pill";
+    EXPECT_TRUE(first->text.contains(" none 5 s")) << first->text.toStdString();
+    ASSERT_TRUE(nextActivity()); // its end
+
+    // The longest stay; and the percentage back on the pill showing.
+    workControl(batteryPane::duration - batteryPane::hidePercentage, "End", "batteryDuration", 15);
+    const auto charging = switchPower(false, 40);
+    ASSERT_TRUE(charging) << "no pill for plugging in";
+    EXPECT_TRUE(charging->text.contains(" none 15 s")) << charging->text.toStdString();
+    workControl(batteryPane::hidePercentage - batteryPane::duration, "space", "batteryHidePercentage", false);
+    const auto restyled = nextActivity();
+    ASSERT_TRUE(restyled);
+    EXPECT_TRUE(restyled->text.contains("\"Charging\"") && restyled->text.contains(" percent 0.4 15 s"))
+        << "the pill showing takes its percentage back: " << restyled->text.toStdString();
+    const auto stay = stayOf(*charging, "\"Charging\"", [&] { return nextActivity(); });
+    ASSERT_TRUE(stay);
+    EXPECT_GE(*stay, 15000 - 500);
+    EXPECT_LE(*stay, 15000 + kStaySlackMs);
+
+    // Battery pills off: nothing, once the switch is in force.
+    workControl(batteryPane::enabled - batteryPane::hidePercentage, "space", "batteryEnabled", false);
+    setPower(true, 40);
+    EXPECT_FALSE(nextShown("activity shown battery", kAbsenceMs)) << "a battery pill while they are off";
+}
+
+// A warning at the threshold the user set: the slider at its top (50 %),
+// then a discharge to 45 % warns.
+TEST_F(AppBatterySettings, TheLowBatteryWarningComesAtTheUsersThreshold)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "battery"}});
+    focusSettingsWindow();
+    workControl(batteryPane::threshold, "End", "batteryLowThreshold", 50);
+    ASSERT_TRUE(firstBatteryPill());
+    ASSERT_TRUE(switchPower(true, 60)) << "no warning above the threshold, only the unplugging";
+    setPower(true, 45);
+    const auto warning = nextShown("\"Low battery\"");
+    ASSERT_TRUE(warning) << "no warning at 45 % under a 50 % threshold";
+    EXPECT_TRUE(warning->text.contains(" percent 0.45 5 s")) << warning->text.toStdString();
+}
+
+// MARK: - Connectivity
+
+class AppConnectivitySettings : public apptest::RunningAppTest {
+protected:
+    void SetUp() override
+    {
+        RunningAppTest::SetUp();
+        ASSERT_TRUE(bluez.start(buses()));
+        bluez.addAdapter();
+        buds = bluez.addDevice(kBudsAddress, "Studio Buds");
+        bluez.setBattery(buds, 45);
+    }
+
+    /// Connects the buds until the app reports them: Bluetooth starts a few
+    /// seconds after the app, and a device connected before that is only
+    /// followed, never announced.
+    std::optional<ActivityLine> connectBuds()
+    {
+        QDeadlineTimer deadline(apptest::kDeadlineMs);
+        while (!deadline.hasExpired()) {
+            bluez.connectDevice(kBudsAddress);
+            if (const auto line = nextShown("\"Connected\"", 6000))
+                return line;
+            bluez.disconnectDevice(kBudsAddress);
+        }
+        return std::nullopt;
+    }
+
+    static constexpr const char* kBudsAddress = "AA:BB:CC:DD:EE:01";
+    testsupport::BluezMock bluez{systemBus()};
+    QString buds;
+};
+
+namespace connectivityPane {
+constexpr int enabled = 2, duration = 3, warnLow = 4, threshold = 5;
+}
+
+TEST_F(AppConnectivitySettings, ThresholdFollowingAndSwitchReachThePills)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "connectivity"}}, true);
+    focusSettingsWindow();
+
+    // At 50 %, buds connecting at 45 % are warned about at once.
+    workControl(connectivityPane::threshold, "End", "connectivityLowThreshold", 50);
+    const auto connected = connectBuds();
+    ASSERT_TRUE(connected) << "the buds were never announced";
+    EXPECT_TRUE(connected->text.contains("\"Studio Buds\" / \"Connected\" percent 0.45 5 s"))
+        << connected->text.toStdString();
+    const auto warning = nextShown("battery low");
+    ASSERT_TRUE(warning);
+    EXPECT_TRUE(warning->text.contains("\"Studio Buds battery low\" / - percent 0.45")) << warning->text.toStdString();
+
+    // Charged above the threshold while connected, then running low again:
+    // a second warning.
+    bluez.changeBattery(buds, 80);
+    bluez.changeBattery(buds, 50);
+    const auto again = nextShown("battery low");
+    ASSERT_TRUE(again) << "no warning for a connected device running low";
+    EXPECT_TRUE(again->text.contains("percent 0.5")) << again->text.toStdString();
+
+    // Connectivity pills off: leaving raises nothing. (The connect pill the
+    // warnings set aside may still come back meanwhile.)
+    workControl(connectivityPane::enabled - connectivityPane::threshold, "space", "connectivityEnabled", false);
+    bluez.disconnectDevice(kBudsAddress);
+    EXPECT_FALSE(nextShown("\"Disconnected\"", kAbsenceMs)) << "a device pill while they are off";
+}
+
+// MARK: - Focus
+
+constexpr auto kNotifications = "org.freedesktop.Notifications";
+constexpr auto kNotificationsPath = "/org/freedesktop/Notifications";
+
+class AppFocusSettings : public apptest::RunningAppTest {
+protected:
+    void SetUp() override
+    {
+        RunningAppTest::SetUp();
+        ASSERT_TRUE(server.start(buses(), "notification_daemon", false));
+        ASSERT_TRUE(testsupport::replied(server.mock(
+            "AddProperty", {QString(kNotifications), QStringLiteral("Inhibited"), QVariant::fromValue(QDBusVariant(false))})));
+    }
+
+    void setInhibited(bool inhibited)
+    {
+        ASSERT_TRUE(testsupport::replied(server.setProperty(kNotificationsPath, kNotifications, "Inhibited", inhibited)));
+        m_inhibited = inhibited;
+    }
+
+    /// Turns Do Not Disturb over until a Focus pill shows: the app's first
+    /// state only sets its gate.
+    std::optional<ActivityLine> firstFocusPill()
+    {
+        QDeadlineTimer deadline(apptest::kDeadlineMs);
+        while (!deadline.hasExpired()) {
+            setInhibited(!m_inhibited);
+            if (const auto line = nextShown("activity shown focus", 5000))
+                return line;
+        }
+        return std::nullopt;
+    }
+
+    MockDBusService server{sessionBus(), kNotifications, kNotificationsPath};
+    bool m_inhibited = false;
+};
+
+namespace focusPane {
+constexpr int enabled = 2, duration = 3, replaceWaveform = 4, hideLabel = 5;
+}
+
+TEST_F(AppFocusSettings, HiddenLabelStayAndSwitchReachThePills)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "focus"}});
+    focusSettingsWindow();
+
+    workControl(focusPane::hideLabel, "space", "focusHideLabel", true);
+    const auto first = firstFocusPill();
+    ASSERT_TRUE(first) << "no Focus pill";
+    EXPECT_TRUE(first->text.contains("activity shown focus - / \"O")) << "no label: " << first->text.toStdString();
+    ASSERT_TRUE(nextActivity()); // its end
+
+    workControl(focusPane::duration - focusPane::hideLabel, "End", "focusDuration", 15);
+    setInhibited(!m_inhibited);
+    const auto shown = nextShown("activity shown focus");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->text.contains(" none 15 s")) << shown->text.toStdString();
+    const auto stay = stayOf(*shown, "activity shown focus", [&] { return nextActivity(); });
+    ASSERT_TRUE(stay);
+    EXPECT_GE(*stay, 15000 - 500);
+    EXPECT_LE(*stay, 15000 + kStaySlackMs);
+
+    workControl(focusPane::enabled - focusPane::duration, "space", "focusEnabled", false);
+    setInhibited(!m_inhibited);
+    EXPECT_FALSE(nextShown("activity shown focus", kAbsenceMs)) << "a Focus pill while they are off";
+}
+
+// MARK: - Calendar
+
+// One calendar of events lasting no time at all, one a second from `from`
+// for `count` seconds: whenever the app looks, the next event starts within a
+// second and is over as it starts.
+void writeEverySecondCalendar(const QString& folder, const QDateTime& from, int count)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + "/seconds.ics");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vude tests//EN\r\n");
+    for (int i = 0; i < count; ++i) {
+        const QString at = from.addSecs(i).toUTC().toString("yyyyMMdd'T'HHmmss'Z'");
+        file.write(QStringLiteral("BEGIN:VEVENT\r\nUID:second-%1\r\nSUMMARY:Tick %1\r\nDTSTART:%2\r\nDTEND:%2\r\n"
+                                  "END:VEVENT\r\n")
+                       .arg(i)
+                       .arg(at)
+                       .toUtf8());
+    }
+    file.write("END:VCALENDAR\r\n");
+}
+
+using AppCalendarSettings = apptest::RunningAppTest;
+
+// After the search field and the sidebar: the three event switches, the two
+// day sliders, the lead slider, then the switch. (The calendars' own rows are
+// made after the pane's other controls, so the keyboard reaches them last.)
+namespace calendarPane {
+constexpr int dismissAtEventEnd = 8;
+}
+
+// An event's pill leaves when the event ends: with every event over as it
+// starts, the pill goes within moments of its announcement; with the switch
+// off it stays its 6 s.
+TEST_F(AppCalendarSettings, TheEventsPillLeavesWhenTheEventEndsUnlessTheUserSaysOtherwise)
+{
+    writeEverySecondCalendar(home.filePath(".local/share/Vude/Calendars/work"),
+                             QDateTime::currentDateTimeUtc().addSecs(5), 400);
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "calendar"}});
+
+    const auto announced = nextShown("activity shown calendar");
+    ASSERT_TRUE(announced) << "no event announced";
+    const auto early = stayOf(*announced, "activity shown calendar", [&] { return nextActivity(); });
+    ASSERT_TRUE(early);
+    EXPECT_LT(*early, 5000) << "the pill outlived its event";
+
+    focusSettingsWindow();
+    workControl(calendarPane::dismissAtEventEnd, "space", "dismissAtEventEnd", false);
+    const auto next = nextShown("activity shown calendar");
+    ASSERT_TRUE(next) << "no second announcement";
+    EXPECT_TRUE(next->text.contains(" 6 s")) << next->text.toStdString();
+    const auto full = stayOf(*next, "activity shown calendar", [&] { return nextActivity(); });
+    ASSERT_TRUE(full);
+    EXPECT_GE(*full, 6000 - 500) << "the pill left with its event though the user said otherwise";
+    EXPECT_LE(*full, 6000 + kStaySlackMs);
+}
+
+// MARK: - File Tray
+
+using AppTraySettings = apptest::RunningAppTest;
+
+namespace trayPane {
+// After the search field and the sidebar (the pickers take no focus).
+constexpr int maxItems = 2;
+}
+
+// "Keep at most", set in the pane, caps what the next start seeds into the
+// tray; the oldest go with their stored copies.
+TEST_F(AppTraySettings, TheTrayKeepsAtMostWhatThePaneSays)
+{
+    const auto seed = [&](const QString& name, int count) {
+        const QString folder = home.filePath(name);
+        QDir().mkpath(folder);
+        for (int i = 0; i < count; ++i) {
+            QFile file(folder + QStringLiteral("/file-%1.txt").arg(i, 3, 10, QChar('0')));
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+        }
+        return folder;
+    };
+    const auto traySize = [&] {
+        QFile index(home.filePath(".local/share/Vude/Tray/index.json"));
+        return index.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(index.readAll()).array().size() : -1;
+    };
+    const auto folders = [&] {
+        return QDir(home.filePath(".local/share/Vude/Tray")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const auto restart = [&](const std::map<QString, QString>& variables) {
+        testsupport::stopProcess(app);
+        launch(variables);
+    };
+
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "fileTray"}});
+    focusSettingsWindow();
+    workControl(trayPane::maxItems, "Home", "trayMaxItems", 5);
+
+    restart({{"VUDE_SEED_TRAY", seed("first", 21)}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return traySize() == 5; }, std::chrono::milliseconds(apptest::kDeadlineMs)))
+        << "the tray holds " << traySize();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return folders() == 5; }, std::chrono::milliseconds(apptest::kDeadlineMs)))
+        << "the copies of the items that left are swept: " << folders() << " folders";
+
+    restart({{"VUDE_SETTINGS", "fileTray"}});
+    focusSettingsWindow();
+    workControl(trayPane::maxItems, "End", "trayMaxItems", 200);
+    restart({{"VUDE_SEED_TRAY", seed("second", 121)}});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return traySize() == 126; }, std::chrono::milliseconds(apptest::kDeadlineMs)))
+        << "the tray holds " << traySize();
+}
+
+} // namespace
