@@ -2,7 +2,8 @@
 // The one link between the system services and the live activities: it owns
 // every system service and the calendar, starts and stops them in a fixed
 // order, consumes each service's stream on the main thread, turns events into
-// payloads (ActivityPayloads) for the coordinator and shows those the
+// payloads (ActivityPayloads, dressed as the user's settings ask by
+// NotificationPillSettings) for the coordinator and shows those the
 // coordinator accepts through the present callback. It also applies the
 // volume, brightness and illumination keys itself (MediaKeyHandling), keeps
 // the key intent that tells a level change the user asked for from any

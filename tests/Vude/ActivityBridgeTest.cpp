@@ -746,7 +746,8 @@ TEST_F(ActivityBridgeTest, AnEventsPillLeavesWhenTheEventEndsIfTheUserSaysSo)
     // Waiting behind another pill when its event ends: never shown. The
     // setting turned off meanwhile: it stays.
     const auto waitingBehind = [&](const std::string& id) {
-        coordinator.submit(ActivityPayloads::battery(BatteryEvent::charged(), std::nullopt, {Uuid::random(), clock.now()}));
+        coordinator.submit(
+            ActivityPayloads::battery(BatteryEvent::charged(), std::nullopt, {Uuid::random(), clock.now()}));
         calendar->events = {{{id, "Review", clock.now() + 30s, clock.now() + 40s}}};
         bridge->checkUpcomingEvent();
         EXPECT_EQ(coordinator.queue().size(), 1u);

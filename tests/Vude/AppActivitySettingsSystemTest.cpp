@@ -232,13 +232,15 @@ protected:
     {
         RunningAppTest::SetUp();
         ASSERT_TRUE(server.start(buses(), "notification_daemon", false));
-        ASSERT_TRUE(testsupport::replied(server.mock(
-            "AddProperty", {QString(kNotifications), QStringLiteral("Inhibited"), QVariant::fromValue(QDBusVariant(false))})));
+        const QVariantList property{QString(kNotifications), QStringLiteral("Inhibited"),
+                                    QVariant::fromValue(QDBusVariant(false))};
+        ASSERT_TRUE(testsupport::replied(server.mock("AddProperty", property)));
     }
 
     void setInhibited(bool inhibited)
     {
-        ASSERT_TRUE(testsupport::replied(server.setProperty(kNotificationsPath, kNotifications, "Inhibited", inhibited)));
+        ASSERT_TRUE(
+            testsupport::replied(server.setProperty(kNotificationsPath, kNotifications, "Inhibited", inhibited)));
         m_inhibited = inhibited;
     }
 
@@ -378,6 +380,7 @@ TEST_F(AppTraySettings, TheTrayKeepsAtMostWhatThePaneSays)
     const auto folders = [&] {
         return QDir(home.filePath(".local/share/Vude/Tray")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     };
+    const auto within = std::chrono::milliseconds(apptest::kDeadlineMs);
     const auto restart = [&](const std::map<QString, QString>& variables) {
         testsupport::stopProcess(app);
         launch(variables);
@@ -389,16 +392,16 @@ TEST_F(AppTraySettings, TheTrayKeepsAtMostWhatThePaneSays)
     workControl(trayPane::maxItems, "Home", "trayMaxItems", 5);
 
     restart({{"VUDE_SEED_TRAY", seed("first", 21)}});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return traySize() == 5; }, std::chrono::milliseconds(apptest::kDeadlineMs)))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return traySize() == 5; }, within))
         << "the tray holds " << traySize();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return folders() == 5; }, std::chrono::milliseconds(apptest::kDeadlineMs)))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return folders() == 5; }, within))
         << "the copies of the items that left are swept: " << folders() << " folders";
 
     restart({{"VUDE_SETTINGS", "fileTray"}});
     focusSettingsWindow();
     workControl(trayPane::maxItems, "End", "trayMaxItems", 200);
     restart({{"VUDE_SEED_TRAY", seed("second", 121)}});
-    EXPECT_TRUE(testsupport::waitUntil([&] { return traySize() == 126; }, std::chrono::milliseconds(apptest::kDeadlineMs)))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return traySize() == 126; }, within))
         << "the tray holds " << traySize();
 }
 
