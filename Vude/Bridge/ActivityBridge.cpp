@@ -535,13 +535,16 @@ void ActivityBridge::followPillSettings()
     m_services.battery->setLowBatteryThreshold(settings.battery.lowThreshold);
     m_services.bluetooth->setLowBatteryThreshold(settings.connectivity.lowThreshold);
     // A pill the coordinator no longer holds is not found by its id: the
-    // refresh changes nothing then.
+    // refresh changes nothing then. A new stay counts for the pills still
+    // waiting; the one showing keeps its time and is shown again only when
+    // its look changed.
     for (StyledPill& pill : m_styledPills) {
         ActivityPayload styled = settings.styled(pill.unstyled);
         if (styled == pill.styled)
             continue;
+        const bool looksNew = styled.title() != pill.styled.title() || styled.trailing() != pill.styled.trailing();
         pill.styled = styled;
-        if (m_coordinator.refresh(styled) && m_present)
+        if (m_coordinator.refresh(styled) && looksNew && m_present)
             m_present(styled);
     }
 }

@@ -621,7 +621,8 @@ TEST_F(ActivityBridgeTest, BatterySettingsCountForTheNextPillAndRestyleTheOneSho
     EXPECT_EQ(presented[1].trailing(), T::none());
     EXPECT_EQ(coordinator.current(), presented[1]);
     settings.setLaunchAtLogin(false);
-    EXPECT_EQ(presented.size(), 2u) << "another setting restyles nothing";
+    settings.setBatteryDuration(3);
+    EXPECT_EQ(presented.size(), 2u) << "another setting, or a new stay, shows nothing again";
 
     // The threshold reaches the service; warnings and the power-saver pill
     // can be turned off on their own.
