@@ -19,7 +19,6 @@
 #include "Vude/Shell/NotchPanel.h"
 #include "Vude/Shell/NotchRootView.h"
 #include "Vude/Shell/NotchViewModel.h"
-#include "Vude/Shell/TrayCapacity.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -141,10 +140,11 @@ NotchWindowController::NotchWindowController(NotchWindowControllerEnvironment en
     trayOptions.urlOpener = &m_env.platform.urls;
     m_trayStore = std::make_unique<TrayStore>(containerName, trayOptions);
     m_trayAdapter = std::make_shared<TrayStoreAdapter>(*m_trayStore);
-    // The cap follows the setting and takes effect at the next add: a slider
-    // dragged down and back up throws no file out on the way.
+    // The cap follows the setting (a count kept as a number: whole items) and
+    // takes effect at the next add: a slider dragged down and back up throws
+    // no file out on the way.
     const auto applyTrayCapacity = [this] {
-        m_trayStore->setMaxItems(TrayCapacity::fromSetting(m_settings.trayMaxItems()));
+        m_trayStore->setMaxItems(saturatingCast<std::int64_t>(m_settings.trayMaxItems()));
     };
     applyTrayCapacity();
     m_trayCapacityObserver = m_settings.addObserver(applyTrayCapacity);
