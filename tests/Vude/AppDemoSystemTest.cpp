@@ -29,6 +29,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -145,6 +148,54 @@ bool showsBarAt(const QImage& image, double level)
     const std::optional<int> lit = litBar(image);
     return isBlack(image.pixel(kCentreX, 20)) && lit && std::abs(*lit - kBarLength * level) <= 3;
 }
+
+/// The FIFO at which the open gate preloaded into the app
+/// (helpers/OpenGate.cpp) holds the first opening of one file: held once
+/// the opening thread waits there, until release() or the gate's end.
+class OpenGate {
+public:
+    explicit OpenGate(QString path) : m_path(std::move(path))
+    {
+        m_valid = ::mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0;
+    }
+    ~OpenGate() { release(); }
+    OpenGate(const OpenGate&) = delete;
+    OpenGate& operator=(const OpenGate&) = delete;
+
+    bool isValid() const { return m_valid; }
+    const QString& path() const { return m_path; }
+
+    /// Whether a thread came to the gate within `milliseconds`; it waits
+    /// there from then on.
+    bool waitUntilHeld(int milliseconds)
+    {
+        // A writer opens without waiting only once a reader waits.
+        return waitUntil([&] { return (m_writer = openWriter()) >= 0; }, std::chrono::milliseconds(milliseconds));
+    }
+
+    /// Lets the held thread go on; one that comes later passes.
+    void release()
+    {
+        if (!m_valid)
+            return;
+        if (m_writer < 0)
+            m_writer = openWriter();
+        if (m_writer >= 0) {
+            [[maybe_unused]] const auto written = ::write(m_writer, "", 1);
+            ::close(m_writer);
+            m_writer = -1;
+        }
+        ::unlink(QFile::encodeName(m_path).constData());
+        m_valid = false;
+    }
+
+private:
+    int openWriter() const { return ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); }
+
+    QString m_path;
+    bool m_valid = false;
+    int m_writer = -1;
+};
 
 class AppOnX : public ::testing::Test {
 protected:
@@ -493,14 +544,15 @@ TEST_F(AppNotch, FromTheStartTheNotchIsDrawnClosedAndTakesThePointer)
 // A calendars folder holding files that once held the main thread for good
 // (a rule libical searched for a 30 February a second at a time) or for
 // seconds (fifty counted rules stepped from 1970): they are read on a thread
-// of their own, and the notch answers a hover within a second meanwhile.
-TEST_F(AppNotch, WithHostileCalendarFilesTheNotchStillAnswersAHoverWithinASecond)
+// of their own. That thread is held at a gate, opening a third calendar,
+// while the notch answers a hover; then let go, it reads the hostile files.
+TEST_F(AppNotch, WhileTheCalendarsAreReadTheNotchStillAnswersAHover)
 {
-    const QString calendars = home.filePath(".local/share/Vude/Calendars/work");
-    ASSERT_TRUE(QDir().mkpath(calendars));
+    const QString calendars = home.filePath(".local/share/Vude/Calendars");
+    ASSERT_TRUE(QDir().mkpath(calendars + "/work"));
     ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/Platform/fixtures/calendar-never-matching-rule.ics",
-                            calendars + "/spin.ics"));
-    QFile counted(calendars + "/counted.ics");
+                            calendars + "/work/spin.ics"));
+    QFile counted(calendars + "/work/counted.ics");
     ASSERT_TRUE(counted.open(QIODevice::WriteOnly));
     counted.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:counted\r\n"
                   "DTSTART:19700101T000000Z\r\n");
@@ -508,8 +560,19 @@ TEST_F(AppNotch, WithHostileCalendarFilesTheNotchStillAnswersAHoverWithinASecond
         counted.write(QStringLiteral("RRULE:FREQ=SECONDLY;COUNT=100000000;BYSECOND=%1\r\n").arg(i).toLatin1());
     counted.write("END:VEVENT\r\nEND:VCALENDAR\r\n");
     counted.close();
-    launch();
+    QFile gated(calendars + "/gate.ics");
+    ASSERT_TRUE(gated.open(QIODevice::WriteOnly));
+    gated.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nEND:VCALENDAR\r\n");
+    gated.close();
+    OpenGate gate(home.filePath("gate"));
+    ASSERT_TRUE(gate.isValid());
+    launch({{"LD_PRELOAD", OPEN_GATE_LIBRARY},
+            {"OPEN_GATE_NAME", "gate.ics"},
+            {"OPEN_GATE_FIFO", gate.path()},
+            // The gate loads before the sanitizers' runtime.
+            {"ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0"}});
 
+    ASSERT_TRUE(gate.waitUntilHeld(kDeadlineMs)) << "the calendars were never read";
     ASSERT_TRUE(waitUntil(
         [&] {
             pointer->moveTo(kCentreX, 4);
@@ -517,7 +580,8 @@ TEST_F(AppNotch, WithHostileCalendarFilesTheNotchStillAnswersAHoverWithinASecond
         },
         std::chrono::milliseconds(kDeadlineMs)))
         << "the notch takes no pointer";
-    EXPECT_EQ(nextHover(1000), true) << "the hover waited for the calendars";
+    EXPECT_EQ(nextHover(), true) << "the hover waited for the calendars";
+    gate.release();
 
     // The calendars were read meanwhile, each hostile file noted once.
     QFile trace(home.filePath("run/vude-diagnostics.log"));
@@ -536,7 +600,7 @@ TEST_F(AppNotch, WithHostileCalendarFilesTheNotchStillAnswersAHoverWithinASecond
     pointer->moveTo(kCentreX, 400);
     EXPECT_EQ(settledHover(), false);
     pointer->moveTo(kCentreX, 4);
-    EXPECT_EQ(nextHover(1000), true);
+    EXPECT_EQ(nextHover(), true);
 }
 
 // With a compositing manager the panel is translucent and the backdrop shades
