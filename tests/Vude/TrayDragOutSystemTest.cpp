@@ -10,6 +10,7 @@
 #include "XTestPointer.h"
 #include "Xclip.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPoint>
 #include <QTemporaryDir>
@@ -61,7 +62,8 @@ protected:
         return pointIn(m_tray.waitFor("ready"));
     }
 
-    /// Presses on `from`, drags in steps to `to` and lets go there.
+    /// Presses on `from`, drags in steps to `to` and, once the receiver has
+    /// said it takes the drag there, lets go.
     void drag(QPoint from, QPoint to)
     {
         auto x = XcbConnection::open(m_server.display().toStdString());
@@ -80,10 +82,14 @@ protected:
             pointer.sync();
             pause();
         }
-        for (int i = 0; i < 4; ++i) { // the receiver answers each position
-            pointer.moveTo(to.x() + i, to.y());
+        // A release before the receiver's answer reached the tray would drop
+        // nowhere: the receiver answers each position, so the pointer keeps
+        // moving over it until it has taken the drag.
+        const QDeadlineTimer deadline(testsupport::NotchXHelperProcess::kDeadlineMs);
+        for (int i = 1; m_receiver.waitFor("over", 250) != "over"; ++i) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the receiver never took the drag";
+            pointer.moveTo(to.x() + i % 4, to.y());
             pointer.sync();
-            pause();
         }
         pointer.release(1);
         pointer.sync();

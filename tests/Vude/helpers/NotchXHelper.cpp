@@ -43,8 +43,9 @@
 //   notch-x-helper receive DIR
 //                          a window at 800,100 (200 x 200) that takes dropped
 //                          files into DIR as a file manager would, by the
-//                          offered action; says "ready X Y" and "received
-//                          copy|move NAME"
+//                          offered action; says "ready X Y", "over" once it
+//                          has accepted a drag over it (a release then drops
+//                          there) and "received copy|move NAME"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/QtScheduler.h"
 #include "Platform/Desktop/FakeApplicationCatalog.h"
@@ -636,8 +637,21 @@ protected:
     {
         if (event->mimeData()->hasUrls())
             event->acceptProposedAction();
+        m_saidOver = false;
     }
-    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        event->acceptProposedAction();
+        if (m_saidOver)
+            return;
+        m_saidOver = true;
+        // Once the answer went out (Qt sends it after this returns) and the
+        // server has it: a release from then on drops here.
+        QTimer::singleShot(0, this, [] {
+            syncWithQtConnection();
+            say("over");
+        });
+    }
     void dropEvent(QDropEvent* event) override
     {
         if (event->mimeData()->urls().isEmpty())
@@ -658,6 +672,7 @@ protected:
 
 private:
     QString m_folder;
+    bool m_saidOver = false;
 };
 
 int runReceive(QApplication& app, const QString& folder)

@@ -26,11 +26,14 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(NOTCH_X_HELPER, arguments);
-        return m_process.waitForStarted(5000);
+        return m_process.waitForStarted(kDeadlineMs);
     }
 
+    /// Long enough for a starved machine; only a hang waits this long.
+    static constexpr int kDeadlineMs = 60000;
+
     /// Waits for a line starting with `prefix`; the whole line, or "" on time-out.
-    QString waitFor(const QString& prefix, int milliseconds = 10000)
+    QString waitFor(const QString& prefix, int milliseconds = kDeadlineMs)
     {
         QString found;
         waitUntil(
