@@ -23,6 +23,70 @@
 namespace fs = std::filesystem;
 using SteadyTime = std::chrono::steady_clock::time_point;
 
+// What the reader keeps of the folder, in a namespace of its own rather than
+// an anonymous one: the reader is the store's member class, which has
+// linkage, so the types of its members need it too.
+namespace CalendarFolderReading {
+
+struct Stamp {
+    std::uintmax_t device = 0;
+    std::uintmax_t inode = 0;
+    std::intmax_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;  // nanoseconds
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+// A file as last read: its identity and what it parsed to (none when it
+// could not be used).
+struct CachedFile {
+    Stamp stamp;
+    std::shared_ptr<const ICalendarDocument> document;
+};
+
+// One file of a calendar as last listed.
+struct ListedFile {
+    fs::path path;
+    // A link: the folder's watch does not see its target change, so it is
+    // looked at on every read.
+    bool linked = false;
+    // Changed since a read last looked at it.
+    bool stale = true;
+    // What the last look found, while it holds.
+    std::optional<CachedFile> known;
+};
+
+// The files of one calendar, by name, and whether any changed since its
+// events were last laid out.
+struct Listing {
+    bool isFolder = false;
+    std::vector<ListedFile> files;
+    bool touched = true;
+    // Changes whenever files come or go.
+    std::uint64_t version = 0;
+};
+
+// One calendar in the folder.
+struct Source {
+    std::string identifier;
+    fs::path path;
+    bool isFolder = false;
+
+    // How a file of it is named in the trace.
+    std::string nameOf(const fs::path& file) const
+    {
+        return isFolder ? identifier + "/" + file.filename().string() : identifier;
+    }
+};
+
+} // namespace CalendarFolderReading
+
+using CalendarFolderReading::CachedFile;
+using CalendarFolderReading::ListedFile;
+using CalendarFolderReading::Listing;
+using CalendarFolderReading::Source;
+using CalendarFolderReading::Stamp;
+
 namespace {
 
 constexpr std::size_t kMaxNameFileSize = 4096;
@@ -88,48 +152,10 @@ bool isCalendarFile(const fs::directory_entry& entry, const fs::path& canonicalR
            !leadsInto(entry, canonicalRoot);
 }
 
-struct Stamp {
-    std::uintmax_t device = 0;
-    std::uintmax_t inode = 0;
-    std::intmax_t size = 0;
-    std::int64_t modified = 0; // nanoseconds
-    std::int64_t changed = 0;  // nanoseconds
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-};
-
-// A file as last read: its identity and what it parsed to (none when it
-// could not be used).
-struct CachedFile {
-    Stamp stamp;
-    std::shared_ptr<const ICalendarDocument> document;
-};
-
-// One file of a calendar as last listed.
-struct ListedFile {
-    fs::path path;
-    // A link: the folder's watch does not see its target change, so it is
-    // looked at on every read.
-    bool linked = false;
-    // Changed since a read last looked at it.
-    bool stale = true;
-    // What the last look found, while it holds.
-    std::optional<CachedFile> known;
-};
-
 bool byName(const ListedFile& file, const std::string& native)
 {
     return file.path.native() < native;
 }
-
-// The files of one calendar, by name, and whether any changed since its
-// events were last laid out.
-struct Listing {
-    bool isFolder = false;
-    std::vector<ListedFile> files;
-    bool touched = true;
-    // Changes whenever files come or go.
-    std::uint64_t version = 0;
-};
 
 // The calendar files of a vdir folder, by name.
 std::vector<ListedFile> calendarFiles(const fs::path& folder, const fs::path& canonicalRoot)
@@ -168,19 +194,6 @@ void relist(std::vector<ListedFile>& files, const fs::path& folder, const std::s
             at->linked = entry.is_symlink(linkError);
     }
 }
-
-// One calendar in the folder.
-struct Source {
-    std::string identifier;
-    fs::path path;
-    bool isFolder = false;
-
-    // How a file of it is named in the trace.
-    std::string nameOf(const fs::path& file) const
-    {
-        return isFolder ? identifier + "/" + file.filename().string() : identifier;
-    }
-};
 
 using SharedEvent = std::shared_ptr<const CalendarStoreEvent>;
 

@@ -12,17 +12,27 @@
 #include <map>
 #include <set>
 
-namespace {
-
-using namespace std::chrono;
-
-constexpr std::int64_t kSecondsPerDay = 86400;
+// A parsed component that frees itself, in a namespace of its own rather
+// than an anonymous one: the document's parsed state, a member class, which
+// has linkage, holds one.
+namespace ICalendarComponents {
 
 struct ComponentFree {
     const ICalLibrary* ical;
     void operator()(icalcomponent* component) const { ical->component_free(component); }
 };
 using ComponentPointer = std::unique_ptr<icalcomponent, ComponentFree>;
+
+} // namespace ICalendarComponents
+
+using ICalendarComponents::ComponentFree;
+using ICalendarComponents::ComponentPointer;
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::int64_t kSecondsPerDay = 86400;
 
 std::optional<std::string> text(const char* value)
 {
