@@ -1,9 +1,19 @@
 // Zip and Unzip of about 100 MB of mixed files (text, source code, photos
 // that are compressed already, semi-structured binaries), side by side with
 // Info-ZIP's `zip -r`/`unzip` and libarchive's `bsdtar` doing the same job
-// from their command lines (`make bench` installs them). The command-line
-// runs include their process start-up, a few milliseconds. Our archive is
-// flushed to disk before it gets its name; the tools' are not.
+// from their command lines (`make bench` installs them). Our archive is
+// flushed to disk before it gets its name; the tools' are not. Two
+// comparisons:
+//
+//   *_Vude against the tools     the engine in this process against whole
+//       processes: what a user dropping files sees of each. The tools'
+//       start-up is a few milliseconds (BM_Startup_InfoZip).
+//   *_VudeProcess against them   like for like: the engine started as a
+//       process of its own (PipelineOnce), as the tools are. Zip is also
+//       compared with `zip -n .jpg`, which stores the photos as the engine
+//       does rather than trying to compress them.
+//
+// Run the program under `taskset -c` on the cores to share.
 #include "VudeServices/FilePipelines.h"
 #include "VudeServices/PipelineSupport.h"
 
@@ -151,6 +161,21 @@ void BM_Zip_InfoZip(benchmark::State& state)
     runTool(state, "/usr/bin/zip", {"-q", "-r", "-y", output("mixed.zip"), fixture().mixed.string()});
 }
 
+void BM_Zip_VudeProcess(benchmark::State& state)
+{
+    runTool(state, PIPELINE_ONCE_EXECUTABLE, {"zip", fixture().mixed.string(), fixture().outputs.string()});
+}
+
+void BM_Zip_InfoZipStoringJpeg(benchmark::State& state)
+{
+    runTool(state, "/usr/bin/zip", {"-q", "-r", "-y", "-n", ".jpg", output("mixed.zip"), fixture().mixed.string()});
+}
+
+void BM_Startup_InfoZip(benchmark::State& state)
+{
+    runTool(state, "/usr/bin/zip", {"-v"});
+}
+
 void BM_Zip_Bsdtar(benchmark::State& state)
 {
     runTool(state, "/usr/bin/bsdtar",
@@ -176,6 +201,9 @@ void BM_Unzip_Bsdtar(benchmark::State& state)
 
 BENCHMARK(BM_Zip_Vude)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Zip_InfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Zip_VudeProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Zip_InfoZipStoringJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Startup_InfoZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Zip_Bsdtar)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Unzip_Vude)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Unzip_InfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

@@ -1,7 +1,20 @@
 // Compress and Convert on one 12 MP JPEG, side by side with libvips and
-// ImageMagick doing the same job from their command lines (`make bench`
-// installs both). The command-line runs include their process start-up;
-// BM_*Startup measures that alone so it can be told apart.
+// ImageMagick doing the same job. Two comparisons, saying different things:
+//
+//   *_Vude against *_Vips, *_ImageMagick   the engine in this process against
+//       the tools' command lines, their process start-up included (what a
+//       user dropping a file sees of each); BM_Startup_* measures that
+//       start-up alone so it can be told apart.
+//   *_Vude against *_VipsLibrary           like for like: the engine against
+//       libvips doing the same work in this process too, started once before
+//       the timing (its operation cache off); and *_VudeProcess against
+//       *_Vips, the engine started as a process of its own (PipelineOnce)
+//       against the vips command.
+//
+// `make bench` installs the tools; libvips is opened at run time, so the
+// library rows are skipped where it is missing. Run the program under
+// `taskset -c` on the cores to share, so that libvips's threads and ours
+// have the same ones.
 #include "VudeServices/ImagePipelines.h"
 #include "VudeServices/PipelineSupport.h"
 
@@ -10,6 +23,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <filesystem>
 #include <random>
 
@@ -145,6 +159,108 @@ void BM_ConvertToPNG_ImageMagick(benchmark::State& state)
     runTool(state, magick, {fixture().photo.string(), output("photo.png")});
 }
 
+/// The few libvips calls the library rows make, looked up at run time.
+struct VipsLibrary {
+    using Init = int (*)(const char*);
+    using CacheSetMax = void (*)(int);
+    using NewFromFile = void* (*)(const char*, ...);
+    using Save = int (*)(void*, const char*, ...);
+    using Thumbnail = int (*)(const char*, void**, int, ...);
+    using Unref = void (*)(void*);
+    using ErrorBuffer = const char* (*)();
+
+    VipsLibrary()
+    {
+        void* handle = ::dlopen("libvips.so.42", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        init = reinterpret_cast<Init>(::dlsym(handle, "vips_init"));
+        cacheSetMax = reinterpret_cast<CacheSetMax>(::dlsym(handle, "vips_cache_set_max"));
+        newFromFile = reinterpret_cast<NewFromFile>(::dlsym(handle, "vips_image_new_from_file"));
+        pngsave = reinterpret_cast<Save>(::dlsym(handle, "vips_pngsave"));
+        jpegsave = reinterpret_cast<Save>(::dlsym(handle, "vips_jpegsave"));
+        thumbnail = reinterpret_cast<Thumbnail>(::dlsym(handle, "vips_thumbnail"));
+        unref = reinterpret_cast<Unref>(::dlsym(handle, "g_object_unref"));
+        errorBuffer = reinterpret_cast<ErrorBuffer>(::dlsym(handle, "vips_error_buffer"));
+        available = init && cacheSetMax && newFromFile && pngsave && jpegsave && thumbnail && unref && errorBuffer
+            && init("ImagePipelinesBench") == 0;
+        if (available)
+            cacheSetMax(0); // every run decodes and encodes afresh, as the engine does
+    }
+
+    bool available = false;
+    Init init = nullptr;
+    CacheSetMax cacheSetMax = nullptr;
+    NewFromFile newFromFile = nullptr;
+    Save pngsave = nullptr;
+    Save jpegsave = nullptr;
+    Thumbnail thumbnail = nullptr;
+    Unref unref = nullptr;
+    ErrorBuffer errorBuffer = nullptr;
+};
+
+const VipsLibrary& vipsLibrary()
+{
+    static const VipsLibrary library;
+    return library;
+}
+
+/// Runs `work` (false on a failure) with libvips, counting the output.
+template <typename Work>
+void runVipsLibrary(benchmark::State& state, Work work)
+{
+    const VipsLibrary& vips = vipsLibrary();
+    if (!vips.available) {
+        state.SkipWithError("libvips is not installed (libvips-tools)");
+        return;
+    }
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        if (!work(vips, f)) {
+            state.SkipWithError(vips.errorBuffer());
+            break;
+        }
+        state.PauseTiming();
+        state.counters["output_MB"] = double(f.clearOutputs()) / 1e6;
+        state.ResumeTiming();
+    }
+}
+
+void BM_ConvertToPNG_VipsLibrary(benchmark::State& state)
+{
+    runVipsLibrary(state, [](const VipsLibrary& vips, const Fixture& f) {
+        void* image = vips.newFromFile(f.photo.c_str(), nullptr);
+        if (!image)
+            return false;
+        const bool saved = vips.pngsave(image, output("photo.png").c_str(), nullptr) == 0;
+        vips.unref(image);
+        return saved;
+    });
+}
+
+void BM_Compress_VipsLibrary(benchmark::State& state)
+{
+    runVipsLibrary(state, [](const VipsLibrary& vips, const Fixture& f) {
+        void* image = nullptr;
+        // VIPS_SIZE_DOWN is 2.
+        if (vips.thumbnail(f.photo.c_str(), &image, 2048, "height", 2048, "size", 2, nullptr) != 0)
+            return false;
+        const bool saved = vips.jpegsave(image, output("photo-compressed.jpg").c_str(), "Q", 70, nullptr) == 0;
+        vips.unref(image);
+        return saved;
+    });
+}
+
+void BM_ConvertToPNG_VudeProcess(benchmark::State& state)
+{
+    runTool(state, PIPELINE_ONCE_EXECUTABLE, {"convert", fixture().photo.string(), fixture().outputs.string()});
+}
+
+void BM_Compress_VudeProcess(benchmark::State& state)
+{
+    runTool(state, PIPELINE_ONCE_EXECUTABLE, {"compress", fixture().photo.string(), fixture().outputs.string()});
+}
+
 void BM_Startup_Vips(benchmark::State& state)
 {
     runTool(state, vips, {"--version"});
@@ -163,5 +279,9 @@ BENCHMARK(BM_Compress_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_ConvertToPNG_Vude)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConvertToPNG_Vips)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConvertToPNG_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Compress_VipsLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Compress_VudeProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertToPNG_VipsLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertToPNG_VudeProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Startup_Vips)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Startup_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime();
