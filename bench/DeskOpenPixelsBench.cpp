@@ -5,10 +5,11 @@
 // (this program, `--peer`). Both, and the X server, run pinned to the same
 // cores (VUDE_BENCH_CORES, else the last two); the bench itself is not.
 //
-// Each sample: the pointer rests on the notch until the top centre of the
-// screen is still, XTEST clicks, and the 1000 × 400 area at the top centre is
-// read back (xcb_get_image) until a pixel below the notch's rows changes
-// colour: the first Desk pixels. (Any pixel at all may change earlier: a
+// Each sample: the pointer rests on the notch until the 1000 × 400 area at
+// the top centre of the screen is still, XTEST clicks, and the area's top 48
+// rows are read back (xcb_get_image; a small read answers at once, and
+// whatever opens from the notch crosses them first) until a pixel below the
+// notch's rows (from row 40) changes colour: the first Desk pixels. (Any pixel at all may change earlier: a
 // window that grows before it paints shows its old pixels at its new top
 // left for a moment; that is reported too, as any_pixel.) Then the pointer
 // leaves and clicks elsewhere, which closes the Desk (the peer shrinks as
@@ -77,6 +78,9 @@ constexpr int kAwayY = kScreenHeight - 80;
 // before it paints shows its old pixels at its new top left for a moment,
 // and those stay in the top rows.
 constexpr int kDeskTop = 40;
+// While timing, only the top rows are read: a small read answers at once,
+// and whatever grows from the notch crosses them first.
+constexpr int kBandRows = 48;
 constexpr auto kShowTimeout = 3s;
 constexpr auto kPollPause = 200us;
 
@@ -186,8 +190,9 @@ struct Rig {
             return;
         }
         area.emplace(xserver.display(), (kScreenWidth - kAreaWidth) / 2, 0, kAreaWidth, kAreaHeight);
+        band.emplace(xserver.display(), (kScreenWidth - kAreaWidth) / 2, 0, kAreaWidth, kBandRows);
         pointer.emplace(xserver.display());
-        if (!area->isValid() || !pointer->isValid()) {
+        if (!area->isValid() || !band->isValid() || !pointer->isValid()) {
             failure = "no connection to Xvfb";
             return;
         }
@@ -236,26 +241,30 @@ struct Rig {
         pointer->release();
         std::optional<Clock::time_point> changed, desk;
         const auto deadline = clicked + kShowTimeout;
+        const std::vector<std::uint8_t> hoveredBand(hovered->begin(), hovered->begin() + kAreaWidth * kBandRows * 4);
         std::vector<std::uint8_t> shown = *hovered;
         // With snapshots, every frame of the opening's first 400 ms.
         const auto watchUntil = clicked + (snapshots.isEmpty() ? 0ms : 400ms);
         while ((!desk || Clock::now() < watchUntil) && Clock::now() < deadline) {
-            const std::vector<std::uint8_t> now = area->read();
+            const std::vector<std::uint8_t> now = band->read();
             if (now.empty())
                 return std::nullopt;
             const auto at = Clock::now();
-            if (!snapshots.isEmpty() && !sameFrame(now, shown)) {
-                shown = now;
-                QImage(shown.data(), kAreaWidth, kAreaHeight, QImage::Format_RGB32)
-                    .save(QStringLiteral("%1/open%2-%3ms.png")
-                              .arg(snapshots)
-                              .arg(opens)
-                              .arg(std::chrono::duration<double, std::milli>(at - clicked).count(), 0, 'f', 1));
-            }
-            if (!changed && !sameFrame(now, *hovered))
+            if (!changed && !sameFrame(now, hoveredBand))
                 changed = at;
-            if (!desk && !sameFrame(now, *hovered, kDeskTop))
+            if (!desk && !sameFrame(now, hoveredBand, kDeskTop))
                 desk = at;
+            if (!snapshots.isEmpty()) {
+                const std::vector<std::uint8_t> whole = area->read();
+                if (!whole.empty() && !sameFrame(whole, shown)) {
+                    shown = whole;
+                    QImage(shown.data(), kAreaWidth, kAreaHeight, QImage::Format_RGB32)
+                        .save(QStringLiteral("%1/open%2-%3ms.png")
+                                  .arg(snapshots)
+                                  .arg(opens)
+                                  .arg(std::chrono::duration<double, std::milli>(at - clicked).count(), 0, 'f', 1));
+                }
+            }
             if (!desk || !snapshots.isEmpty())
                 std::this_thread::sleep_for(kPollPause);
         }
@@ -319,6 +328,7 @@ struct Rig {
     testsupport::PrivatePulseServer sound{{{"speakers", "device.description=Speakers"}}};
     QTemporaryDir home;
     std::optional<benchsupport::ScreenArea> area;
+    std::optional<benchsupport::ScreenArea> band;
     std::optional<Pointer> pointer;
     bool ready = false;
     std::string failure;

@@ -7,8 +7,14 @@
 
 void X11WindowStacker::prepare(std::uint64_t window)
 {
-    if (m_known.insert(window).second)
-        syncWithQtConnection();
+    if (!m_known.insert(window).second)
+        return;
+    syncWithQtConnection();
+    // A notch window moves and grows in one step, and is painted only after
+    // its owner's next turn: until then it keeps its pixels where they are on
+    // the screen, instead of showing its old frame moved to its new corner.
+    const std::uint32_t gravity[] = {XCB_GRAVITY_STATIC};
+    xcb_change_window_attributes(m_connection.connection(), xcb_window_t(window), XCB_CW_BIT_GRAVITY, gravity);
 }
 
 void X11WindowStacker::raise(std::uint64_t window)

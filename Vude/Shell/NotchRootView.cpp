@@ -53,10 +53,13 @@ struct NotchRootView::Layer {
     /// The open Desk's view (a child of the root view) and its tab.
     QPointer<QWidget> desk;
     RiziDar deskTab = RiziDar::ravo;
+    /// The Desk of `deskTab` is to be built once the next frame is shown.
+    bool deskWaiting = false;
 
     ~Layer() { dropDesk(); }
     void dropDesk()
     {
+        deskWaiting = false;
         if (!desk)
             return;
         desk->hide();
@@ -111,6 +114,7 @@ NotchRootView::NotchRootView(NotchViewModel& model, Scheduler& scheduler, const 
 
 NotchRootView::~NotchRootView()
 {
+    m_deskBuildFallback.cancel();
     m_model.settings().removeObserver(m_settingsObserver);
     m_layers.clear();
 }
@@ -311,7 +315,7 @@ void NotchRootView::updateLayer(Layer& layer, const Vude::Animation& animation)
 {
     if (layer.kind == Content::desk) {
         const std::optional<RiziDar> tab = m_model.state().tab();
-        if (!layer.desk || (tab && *tab != layer.deskTab))
+        if ((!layer.desk && !layer.deskWaiting) || (tab && *tab != layer.deskTab))
             buildDesk(layer);
         if (layer.desk)
             layer.desk->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -347,7 +351,13 @@ void NotchRootView::setDeskViewFactory(DeskViewFactory factory)
         }
 }
 
-QWidget* NotchRootView::deskView() const
+QWidget* NotchRootView::deskView()
+{
+    buildWaitingDesks();
+    return builtDeskView();
+}
+
+QWidget* NotchRootView::builtDeskView() const
 {
     for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it)
         if ((*it)->desk && !(*it)->gone)
@@ -355,6 +365,10 @@ QWidget* NotchRootView::deskView() const
     return nullptr;
 }
 
+// Building every widget of the Desk takes longer than a frame may, and the
+// Desk's first frames are faint anyway: the surface's first frame goes to
+// the screen first, the Desk is built right after it (a call posted while
+// painting runs once the frame is flushed), and it shows in the next one.
 void NotchRootView::buildDesk(Layer& layer)
 {
     layer.dropDesk();
@@ -362,16 +376,49 @@ void NotchRootView::buildDesk(Layer& layer)
     if (!m_deskViewFactory || !tab)
         return;
     layer.deskTab = *tab;
-    layer.desk = m_deskViewFactory(*tab, m_model, this);
+    if (!isVisible()) {
+        makeDesk(layer);
+        return;
+    }
+    layer.deskWaiting = true;
+    update();
+    // Should no frame come (a window not exposed), it is built all the same.
+    if (!m_deskBuildPosted) {
+        m_deskBuildPosted = true;
+        m_deskBuildFallback = m_scheduler.after(std::chrono::milliseconds(100), [this] { buildWaitingDesks(); });
+    }
+}
+
+void NotchRootView::makeDesk(Layer& layer)
+{
+    layer.deskWaiting = false;
+    layer.desk = m_deskViewFactory(layer.deskTab, m_model, this);
     if (!layer.desk)
         return;
     placeDesks();
     layer.desk->show();
 }
 
+void NotchRootView::buildWaitingDesks()
+{
+    m_deskBuildPosted = false;
+    m_deskBuildFallback.cancel();
+    // By index: building may bring a state change that adds a layer.
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        Layer& layer = *m_layers[i];
+        if (!layer.deskWaiting)
+            continue;
+        // A Desk closed before it was built is not built to fade out.
+        if (layer.gone || layer.leaving || !m_deskViewFactory)
+            layer.deskWaiting = false;
+        else
+            makeDesk(layer);
+    }
+}
+
 void NotchRootView::placeDesks()
 {
-    if (!deskView())
+    if (!builtDeskView())
         return;
     const Rect target = NotchSurfaceLayout::contentRect(
         NotchSurfaceLayout::surfaceRect(width(), {m_target.width, m_target.height}), m_target.horizontalPadding);
@@ -492,6 +539,11 @@ void NotchRootView::mouseReleaseEvent(QMouseEvent* event)
 
 void NotchRootView::paintEvent(QPaintEvent*)
 {
+    if (m_deskBuildPosted && m_deskBuildFallback.isActive()) {
+        // Runs after this frame has been flushed to the screen.
+        m_deskBuildFallback.cancel();
+        QMetaObject::invokeMethod(this, &NotchRootView::buildWaitingDesks, Qt::QueuedConnection);
+    }
     pruneLayers();
     const NotchSurfaceLayout::Target now = surface();
     const double opacity = NotchSurfaceLayout::opacity(now.opacity);

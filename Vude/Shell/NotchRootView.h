@@ -67,8 +67,9 @@ public:
     /// An open Desk shown now is built again with the new factory.
     void setDeskViewFactory(DeskViewFactory factory);
     const DeskViewFactory& deskViewFactory() const { return m_deskViewFactory; }
-    /// The open Desk's view, also while it fades out; none otherwise.
-    QWidget* deskView() const;
+    /// The open Desk's view, also while it fades out; none otherwise. A Desk
+    /// waiting to be built (see buildDesk) is built first.
+    QWidget* deskView();
 
     /// The surface as drawn now, mid-animation included.
     NotchSurfaceLayout::Target surface() const;
@@ -127,7 +128,12 @@ private:
     void pruneLayers();
     void updateMotion();
     /// Builds the Desk's view for `layer`, replacing one of another tab.
+    /// While the view is shown, only once the next frame is on the screen.
     void buildDesk(Layer& layer);
+    void makeDesk(Layer& layer);
+    void buildWaitingDesks();
+    /// The built Desk's view, none while it waits.
+    QWidget* builtDeskView() const;
     /// Puts every Desk view in the target content rectangle and cuts it to
     /// the surface drawn now.
     void placeDesks();
@@ -156,6 +162,9 @@ private:
     std::uint64_t m_settingsObserver = 0;
     bool m_pointerInside = false;
     bool m_pressedInside = false;
+    /// A build of the waiting Desks is posted, or its fallback timer runs.
+    bool m_deskBuildPosted = false;
+    ScheduledTask m_deskBuildFallback;
 
     /// The resting surface's fill and contrast line, drawn once per shape
     /// and device pixel ratio (and offset): stroking it every frame is what costs.

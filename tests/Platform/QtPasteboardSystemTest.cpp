@@ -110,6 +110,29 @@ TEST_F(QtPasteboardSystemTest, ReadsWhatAnotherProgramCopiedOffTheMainThread)
     }
 }
 
+// The X server tells of every new owner of the clipboard (XFixes), so a copy
+// is noticed with nothing read or polled: each copy moves the count once,
+// the same text copied again too, and nothing moves it while nobody copies.
+TEST_F(QtPasteboardSystemTest, EveryCopyByAnotherProgramIsToldWithoutAPoll)
+{
+    const auto start = m_pasteboard.changeCount();
+    ASSERT_TRUE(m_xclip.copy("UTF8_STRING", "same words"));
+    ASSERT_TRUE(waitForChange(start));
+    const auto first = m_pasteboard.changeCount();
+    EXPECT_EQ(first, start + 1);
+
+    ASSERT_TRUE(m_xclip.copy("UTF8_STRING", "same words"));
+    ASSERT_TRUE(waitForChange(first));
+    EXPECT_EQ(m_pasteboard.changeCount(), first + 1);
+
+    const auto settled = m_pasteboard.changeCount();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m_pasteboard.changeCount(), settled);
+}
+
 TEST_F(QtPasteboardSystemTest, LargeContentArrivesWholeOrNotAtAll)
 {
     // Far more than one request holds, so xclip sends it in increments.

@@ -331,6 +331,40 @@ protected:
     std::unique_ptr<NotchRootView> root;
 };
 
+// On the screen, building every widget would hold back the click's first
+// frame: the surface is painted first and the Desk built once that frame
+// is out; without a frame it is built all the same, and a Desk closed
+// before its turn is never built.
+TEST_F(OpenDeskQtTest, AShownNotchPaintsItsFirstFrameBeforeItBuildsTheDesk)
+{
+    rig.model->setLayout(rowOf({WidgetID::media, WidgetID::todos}));
+    root->show();
+    QCoreApplication::processEvents();
+
+    rig.model->send(NotchEvent::click());
+    EXPECT_EQ(root->findChild<RavoView*>(), nullptr) << "not before the first frame";
+    root->repaint();
+    EXPECT_EQ(root->findChild<RavoView*>(), nullptr) << "not while that frame is drawn";
+    QCoreApplication::processEvents();
+    ASSERT_NE(root->findChild<RavoView*>(), nullptr) << "right after it";
+    EXPECT_EQ(root->findChild<RavoView*>()->tab(), RiziDar::ravo);
+    rig.model->send(NotchEvent::forceClose());
+    settle();
+    ASSERT_EQ(root->findChild<RavoView*>(), nullptr);
+
+    rig.model->send(NotchEvent::click());
+    rig.scheduler.advance(100ms);
+    EXPECT_NE(root->findChild<RavoView*>(), nullptr) << "no frame came: built all the same";
+    rig.model->send(NotchEvent::forceClose());
+    settle();
+
+    rig.model->send(NotchEvent::click());
+    rig.model->send(NotchEvent::forceClose());
+    settle();
+    EXPECT_EQ(root->findChild<RavoView*>(), nullptr) << "closed before it was built";
+    EXPECT_EQ(root->deskView(), nullptr);
+}
+
 TEST_F(OpenDeskQtTest, TheDeskFillsTheOpenNotchsContentAndEndsWithItsTabOrTheDesk)
 {
     rig.model->setLayout(rowOf({WidgetID::media, WidgetID::todos}));
