@@ -1,5 +1,6 @@
 #include "VudeSync/ModelContainer.h"
 
+#include "Platform/Core/AtomicFile.h"
 #include "VudeSync/ModelContext.h"
 
 #include <QMetaObject>
@@ -127,6 +128,19 @@ Expected<void, std::string> checkExistingSchema(SqliteDatabase& database)
                       + VudeSchemaV1::versionIdentifier.toString() + ") cannot open.");
 }
 
+/// The store holds the user's notes and to-dos, and its write-ahead log the
+/// latest of them: only the owner may read any of its files. Called once the
+/// file is known to be ours and before anything is written to it: a new file
+/// SQLite made readable by all, and files an earlier version left so, are
+/// made private; SQLite gives a log and shared-memory file it makes later the
+/// store file's mode. Best effort: a file this user cannot change opens (or
+/// fails to) as it would have.
+void restrictStoreFilesToOwner(const std::filesystem::path& url)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        (void)AtomicFile::restrictToOwner(url.string() + suffix);
+}
+
 } // namespace
 
 Expected<void, std::string> ModelContainer::configureConnection(SqliteDatabase& database,
@@ -163,6 +177,7 @@ Expected<std::unique_ptr<ModelContainer>, std::string> ModelContainer::open(Mode
         if (auto checked = checkExistingSchema(*database); !checked)
             return unexpected(checked.error());
     }
+    restrictStoreFilesToOwner(configuration.url);
     auto configured = configureConnection(*database, configuration.busyTimeout);
     if (!configured)
         return unexpected("Could not open the store at " + configuration.url.string() + ": " + configured.error());

@@ -1,5 +1,6 @@
 #include "VudeSync/SyncCoordinator.h"
 
+#include "Platform/Core/AtomicFile.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/QtScheduler.h"
 #include "Platform/Core/XdgPaths.h"
@@ -96,8 +97,11 @@ void SyncCoordinator::trace(const std::string& line) const
 fs::path SyncCoordinator::storeURL(const fs::path& applicationSupportRoot)
 {
     const auto folder = applicationSupportRoot / XdgPaths::kAppFolder;
-    std::error_code error;
-    fs::create_directories(folder, error);
+    // Private like everything in it; a folder made readable by all before
+    // (by an earlier version) is closed too. Failures leave the open to
+    // report what is wrong.
+    (void)AtomicFile::createPrivateFolders(folder);
+    (void)AtomicFile::restrictToOwner(folder);
     return folder / "Vude.store";
 }
 

@@ -65,6 +65,18 @@ Expected<void, std::string> createPrivateFolders(const fs::path& folder)
     return {};
 }
 
+Expected<void, std::string> restrictToOwner(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? Expected<void, std::string>() : unexpected(errnoText("cannot read", path));
+    if ((info.st_mode & 077) == 0)
+        return {};
+    if (::chmod(path.c_str(), info.st_mode & 07700) != 0)
+        return unexpected(errnoText("cannot make private", path));
+    return {};
+}
+
 std::size_t removeLeftovers(const fs::path& path)
 {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");

@@ -31,6 +31,12 @@ void syncFolder(const std::filesystem::path& folder);
 /// that exist are left as they are.
 Expected<void, std::string> createPrivateFolders(const std::filesystem::path& folder);
 
+/// Takes the group's and others' permissions from the file or folder at
+/// `path` (following a symlink), leaving the owner's: for what the app keeps
+/// private but may find made readable by all (by an earlier version, another
+/// program, the umask). Does nothing when `path` is missing or already private.
+Expected<void, std::string> restrictToOwner(const std::filesystem::path& path);
+
 /// Removes the temporary files that writes of `path` killed midway left beside
 /// it; returns how many. Only for when no other writer of `path` is running.
 std::size_t removeLeftovers(const std::filesystem::path& path);

@@ -45,6 +45,39 @@ TEST_F(ModelContainerTest, KeepsTheWriteAheadLogBesideTheStoreUnderItsCompanionN
     EXPECT_TRUE(std::filesystem::exists(folder() / "Vude.store-shm"));
 }
 
+// The store and its write-ahead log hold the note's text: no other user may
+// read them, whatever the umask, and a store made readable before is closed
+// when it opens.
+TEST_F(ModelContainerTest, OnlyTheOwnerMayReadTheStoreAndItsCompanions)
+{
+    const auto modeOf = [](const std::filesystem::path& path) {
+        return static_cast<unsigned>(std::filesystem::status(path).permissions() & std::filesystem::perms::all);
+    };
+    const auto saveOne = [](ModelContainer& store) {
+        auto context = store.makeContext();
+        context->insert(std::make_shared<SyncedTodo>());
+        ASSERT_TRUE(context->save().has_value());
+    };
+    saveOne(*container);
+    for (const char* name : {"Vude.store", "Vude.store-wal", "Vude.store-shm"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(folder() / name));
+        EXPECT_EQ(modeOf(folder() / name), 0600u) << "a new store";
+    }
+
+    // As an earlier version left them, the log still there (the container
+    // holds it open): readable by all.
+    for (const char* name : {"Vude.store", "Vude.store-wal", "Vude.store-shm"})
+        std::filesystem::permissions(folder() / name, std::filesystem::perms(0644));
+    auto again = openContainer();
+    ASSERT_NE(again, nullptr);
+    saveOne(*again);
+    for (const char* name : {"Vude.store", "Vude.store-wal", "Vude.store-shm"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(modeOf(folder() / name), 0600u) << "a store an earlier version left readable";
+    }
+}
+
 TEST_F(ModelContainerTest, ReopensWithTheRowsAndTheSchemaVersion)
 {
     auto context = container->makeContext();

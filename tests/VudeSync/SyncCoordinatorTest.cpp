@@ -110,6 +110,19 @@ TEST_F(SyncCoordinatorTest, TheStoreLivesInTheAppFolderAndOpensThereMirrored)
     EXPECT_EQ(sync.push(), SyncCoordinator::PushRegistration::registered()) << "the mirror's folder watch runs";
 }
 
+TEST_F(SyncCoordinatorTest, TheStoreFolderIsTheOwnersAloneNewOrMadeBefore)
+{
+    const auto modeOf = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::all);
+    };
+    (void)SyncCoordinator::storeURL(root());
+    EXPECT_EQ(modeOf(storeFolder()), 0700u) << "a new folder";
+
+    fs::permissions(storeFolder(), fs::perms(0755));
+    (void)SyncCoordinator::storeURL(root());
+    EXPECT_EQ(modeOf(storeFolder()), 0700u) << "a folder an earlier version made readable by all";
+}
+
 TEST_F(SyncCoordinatorTest, WithSyncOffTheStoreIsLocalNothingIsAskedAndCheckNowKeepsTheMessage)
 {
     auto& sync = make();
