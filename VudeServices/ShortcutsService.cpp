@@ -2,6 +2,7 @@
 
 #include "Platform/Core/AppResources.h"
 #include "Platform/Core/AtomicFile.h"
+#include "Platform/Core/ChildProcess.h"
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/ToolProcess.h"
 #include "Platform/Desktop/ShortcutsFolder.h"
@@ -13,7 +14,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <thread>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -173,11 +173,16 @@ void ShortcutsService::openRunURL(std::string_view url)
     const auto request = ShortcutRunURL::parse(url);
     if (m_tool.empty() || !request || !ShortcutsFolder::isAcceptableName(request->name))
         return;
-    ToolProcess::Request run;
-    run.tool = m_tool;
+    std::error_code error;
+    ChildProcess::Options run;
+    run.executable = fs::absolute(m_tool, error);
     run.arguments = {"run", request->name};
     run.standardInput = request->text;
-    // A shortcut may take its time; each runs on a thread of its own, which
-    // only waits for it, so that none holds up another or the listing.
-    std::thread([run = std::move(run)] { (void)ToolProcess::run(run); }).detach();
+    // Started like a launcher starts a program: the shortcut is the user's,
+    // not the app's. It leads a session of its own, so it goes on when the
+    // app quits (a backup, a program it opens) and no signal for the app
+    // reaches it. Nothing waits for it here: dropped at once, it is reaped by
+    // the one thread that spawns every child, however many run.
+    run.ownSession = true;
+    (void)ChildProcess::spawn(run);
 }

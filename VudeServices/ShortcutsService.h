@@ -11,7 +11,10 @@
 //
 // Observed through chosenChanged (only when the list really changed) or the
 // onChange handler (after every save, also one that changed nothing). Main
-// thread only; listing and running happen on other threads.
+// thread only; listing happens on another thread. A run is started the way a
+// launcher starts a program: in a session of its own, waited for by nobody
+// but the app's one spawning thread (which reaps it whenever it ends), and
+// left running when the app quits.
 
 #include "Platform/Core/SerialQueue.h"
 #include "VudeServices/ShortcutEntry.h"
@@ -83,8 +86,8 @@ public:
     /// The run URL of `entry` (see ShortcutRunURL).
     static std::string runURL(const ShortcutEntry& entry);
     /// Carries out a run URL: starts the runner with "run" and the name, the
-    /// text on its standard input. A URL that is not a run URL, or a name
-    /// that cannot be a shortcut's, is dropped.
+    /// text on its standard input, and returns once it started. A URL that is
+    /// not a run URL, or a name that cannot be a shortcut's, is dropped.
     void openRunURL(std::string_view url);
 
 signals:

@@ -1,5 +1,7 @@
 #include "Platform/Core/ChildProcess.h"
 
+#include "Platform/Core/UniqueFd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -11,10 +13,12 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -71,6 +75,27 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
     return result;
 }
 
+// A file in memory holding `text`, read from its start: the child reads it at
+// its own pace, or never, and nobody waits on a pipe for it.
+Expected<UniqueFd, std::string> inputFile(std::string_view text)
+{
+    UniqueFd file(::memfd_create("standard-input", MFD_CLOEXEC));
+    if (!file)
+        return unexpected(systemError("memfd_create", errno));
+    while (!text.empty()) {
+        const ssize_t written = ::write(file.get(), text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return unexpected(systemError("writing the standard input", errno));
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::lseek(file.get(), 0, SEEK_SET) != 0)
+        return unexpected(systemError("writing the standard input", errno));
+    return file;
+}
+
 SpawnResult spawnHere(const ChildProcess::Options& options)
 {
     std::vector<std::string> arguments{options.executable.string()};
@@ -79,13 +104,24 @@ SpawnResult spawnHere(const ChildProcess::Options& options)
     auto environment = childEnvironment(options.environment);
     auto envp = pointers(environment);
 
+    UniqueFd input;
+    if (options.standardInput) {
+        auto made = inputFile(*options.standardInput);
+        if (!made)
+            return unexpected(made.error());
+        input = std::move(*made);
+    }
+
     int output[2] = {-1, -1};
     if (options.captureStandardOutput && ::pipe2(output, O_CLOEXEC) != 0)
         return unexpected(systemError("pipe", errno));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (options.captureStandardOutput)
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     else
@@ -103,7 +139,10 @@ SpawnResult spawnHere(const ChildProcess::Options& options)
     sigset_t all;
     sigfillset(&all);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.ownSession)
+        flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = -1;
     const int spawned = ::posix_spawn(&pid, options.executable.c_str(), &actions, &attributes, argv.data(), envp.data());

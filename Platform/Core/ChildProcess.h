@@ -1,7 +1,7 @@
 #pragma once
 // A child process started without a shell: posix_spawn of an absolute path
-// with the arguments as given, standard input and standard error on the null
-// device, standard output on a pipe or the null device, no other descriptor
+// with the arguments as given, standard input from a given text or the null
+// device, standard error on the null device, standard output on a pipe or the null device, no other descriptor
 // inherited, the signal mask and signal dispositions reset to the defaults.
 //
 // Every spawn runs on one thread that lives as long as the app. The kernel's
@@ -43,6 +43,14 @@ public:
         bool captureStandardOutput = false;
         /// Variables set for the child on top of (or in place of) ours.
         std::vector<std::pair<std::string, std::string>> environment;
+        /// What the child reads on standard input, from a file in memory, so
+        /// starting it never waits for the child to read; none: the null
+        /// device.
+        std::optional<std::string> standardInput;
+        /// The child leads a session of its own (setsid): signals sent to the
+        /// app's process group or terminal do not reach it, and it goes on
+        /// after the app quits like any program a launcher started.
+        bool ownSession = false;
     };
 
     struct Exit {

@@ -57,6 +57,27 @@ TEST(ChildProcess, ReportsOutputExitCodeAndSignal)
     EXPECT_FALSE(exit->succeeded());
 }
 
+TEST(ChildProcess, ReadsItsInputFromATextAndMayLeadASessionOfItsOwn)
+{
+    // More than a pipe holds, and the child reads none of it until it likes:
+    // starting it waits for nothing.
+    const std::string input(1 << 20, 'x');
+    auto options = perl(R"(sleep 0.2; local $/; my $in = <STDIN>; print length($in), " ", getpgrp(), " ", $$)", true);
+    options.standardInput = input;
+    options.ownSession = true;
+    auto child = spawned(options);
+    ASSERT_TRUE(child);
+    const auto pid = std::to_string(child->pid());
+    EXPECT_EQ(child->readAllStandardOutput(1024), std::to_string(input.size()) + " " + pid + " " + pid)
+        << "all the input, and its own process group (it leads its session)";
+    EXPECT_TRUE(child->waitForExit(5s).value_or(ChildProcess::Exit{}).succeeded());
+
+    auto plain = spawned(perl("print getpgrp()", true));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->readAllStandardOutput(1024), std::to_string(::getpgrp())) << "by default in the app's group";
+    plain->waitForExit(5s);
+}
+
 TEST(ChildProcess, KeepsOnlyTheFirstBytesOfALongOutput)
 {
     auto child = spawned(perl(R"(print "x" x 200000; print "end")", true));

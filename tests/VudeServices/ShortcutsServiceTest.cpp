@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -308,6 +311,78 @@ TEST_F(ShortcutsEndToEndTest, ListsAndRunsThroughTheRunner)
     EXPECT_EQ(ranWith(service, entry("Echo Input", std::string("two\nlines"))), "[two\nlines]");
     EXPECT_EQ(ranWith(service, entry("Echo Input")), "[]");
     EXPECT_EQ(ranWith(service, entry("Echo Input", std::string())), "[]");
+}
+
+// The process group, session and state of process `pid` (from /proc).
+struct ProcessStatus {
+    char state = '?';
+    pid_t session = -1;
+};
+
+std::optional<ProcessStatus> processStatus(pid_t pid)
+{
+    const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(end + 1));
+    ProcessStatus status;
+    pid_t parent = 0;
+    pid_t group = 0;
+    fields >> status.state >> parent >> group >> status.session;
+    return status;
+}
+
+std::size_t threadCount()
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// A shortcut that never ends, clicked again and again, as a launcher's user
+// would: no thread of the app waits on each run, and each run is a program
+// of its own (its own session) that the app's quitting leaves alone.
+TEST_F(ShortcutsEndToEndTest, ShortcutsThatNeverEndHoldNoThreadEachAndRunInSessionsOfTheirOwn)
+{
+    const fs::path started = fs::path(scratch.path().toStdString()) / "started";
+    const fs::path script = folder / "Never Ends";
+    std::ofstream(script) << "#!/bin/sh\necho $$ >> '" << started.string() << "'\nexec sleep 600\n";
+    fs::permissions(script, fs::perms(0755));
+    ShortcutsService::Options options;
+    options.applicationSupport = scratch.path().toStdString();
+    options.tool = VUDE_SHORTCUTS_RUNNER;
+    ShortcutsService service("Vude", options);
+
+    std::vector<pid_t> pids;
+    const auto startedCount = [&] {
+        pids.clear();
+        std::istringstream lines(readFile(started));
+        for (pid_t pid = 0; lines >> pid;)
+            pids.push_back(pid);
+        return pids.size();
+    };
+    // The first run may start the one thread every child is spawned from.
+    service.run(entry("Never Ends"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return startedCount() == 1; }));
+    const std::size_t threadsBefore = threadCount();
+    constexpr std::size_t kClicks = 20;
+    for (std::size_t click = 0; click < kClicks; ++click)
+        service.run(entry("Never Ends"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return startedCount() == kClicks + 1; }));
+    EXPECT_LT(threadCount(), threadsBefore + 5) << "one waiter for every run, not a thread each";
+
+    for (const pid_t pid : pids) {
+        const auto status = processStatus(pid);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(status->session, pid) << "leads a session of its own";
+        EXPECT_NE(status->session, ::getsid(0)) << "out of the app's session";
+    }
+    fs::remove(script);
+    // Ended here by their ids; once gone, each is reaped, never a zombie.
+    for (const pid_t pid : pids)
+        ::kill(pid, SIGKILL);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return std::none_of(pids.begin(), pids.end(), [](pid_t pid) { return processStatus(pid).has_value(); });
+    }));
 }
 
 } // namespace
