@@ -24,10 +24,15 @@ public:
     using ChangeHandler = std::function<void(const std::vector<VudeTimer>& timers)>;
     using FinishHandler = std::function<void(const VudeTimer& timer)>;
 
-    /// `clock` starts new timers and must outlive the store.
+    /// `clock` is what the timers count on and must outlive the store: steady
+    /// time (the app's goes on through sleep), so that setting the wall clock
+    /// moves no timer. Their starts are readings of it, and the times handed
+    /// to toggle() and check() must be too.
     explicit TimerStore(const ClockSource& clock, QObject* parent = nullptr);
 
     const std::vector<VudeTimer>& timers() const { return m_timers; }
+    /// Now on the store's clock.
+    Date now() const { return m_clock.now(); }
 
     const ChangeHandler& onChange() const { return m_onChange; }
     void setOnChange(ChangeHandler handler) { m_onChange = std::move(handler); }

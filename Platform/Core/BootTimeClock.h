@@ -1,9 +1,10 @@
 #pragma once
-// Time for deciding how long something stays up (a pill's expiry): it never
-// goes backwards when the wall clock is set, and it keeps counting while the
-// machine sleeps, so a pill that expired during sleep is gone on wake. Only
-// the difference between two readings means anything; it tells no time of
-// day, so nothing shown or stored may read it.
+// Time for deciding how long something stays up (a pill's expiry) or has
+// left (a Desk timer): it never goes backwards when the wall clock is set,
+// and it keeps counting while the machine sleeps, so a pill that expired
+// during sleep is gone on wake. Only the difference between two readings
+// means anything; it tells no time of day, so nothing shown or stored may
+// read it.
 
 #include "VudeKit/ClockSource.h"
 

@@ -128,6 +128,7 @@ Application::Application(QObject* parent)
                     // Each line comes with its own line break.
                     environment.geometryTrace = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
                 environment.reduceMotion = &parts.reduceMotion;
+                environment.timerClock = &parts.activityClock;
                 auto controller = std::make_unique<NotchWindowController>(environment);
                 controller->setDeskViewFactory(ravoViewFactory(parts.desk));
                 return std::make_unique<ControllerNotchShell>(std::move(controller));

@@ -153,16 +153,21 @@ TimerBinding DeskBinder::timer() const
 {
     TimerBinding binding;
     binding.timers = m_model.timers();
+    if (m_model.timerStore)
+        binding.now = [store = std::weak_ptr<NotchTimerStore>(m_model.timerStore)] {
+            const auto kept = store.lock();
+            return kept ? kept->now() : Date{};
+        };
     binding.onAdd = [model = m_weakModel](double seconds) {
         if (model)
             model->addTimer(seconds);
     };
     // Without a store the shown list empties: nothing can be running.
-    binding.onToggle = [model = m_weakModel, clock = &m_environment.wallClock](const NotchTimer& timer) {
+    binding.onToggle = [model = m_weakModel](const NotchTimer& timer) {
         if (!model)
             return;
         if (const auto& store = model->timerStore)
-            store->toggle(timer, clock->now());
+            store->toggle(timer, store->now());
         model->setTimers(model->timerStore ? model->timerStore->timers() : std::vector<NotchTimer>());
     };
     binding.onRemove = [model = m_weakModel](const NotchTimer& timer) {

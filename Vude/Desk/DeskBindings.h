@@ -60,6 +60,10 @@ struct TodosBinding {
 
 struct TimerBinding {
     std::vector<NotchTimer> timers;
+    /// Now on the clock the timers count on (not the wall clock): the rows
+    /// are drawn against it. Unset without a timer store, when there is
+    /// nothing to draw.
+    std::function<Date()> now;
     /// Seconds; nothing without a timer store.
     std::function<void(double seconds)> onAdd;
     /// Pauses or resumes now. Without a timer store the list empties.

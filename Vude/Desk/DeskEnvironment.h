@@ -1,7 +1,7 @@
 #pragma once
 // What the Desk's views use besides the view model: the controls'
 // environment (animation frames, reduced motion), the wall clock for the
-// times a widget shows or hands back ("now" for a timer's pause), the
+// dates a widget shows (a timer counts on its store's own clock), the
 // notification centre the configure actions post to and the haptic performer
 // the timer's wheels tick on. The app hands one to every Desk it builds;
 // tests build theirs over fakes. Everything it names outlives the views.

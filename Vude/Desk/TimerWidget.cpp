@@ -256,7 +256,7 @@ private:
 };
 
 TimerWidget::TimerWidget(const DeskEnvironment& environment, QWidget* parent)
-    : DeskWidget(WidgetID::timer, parent), m_environment(environment), m_now(environment.wallClock.now())
+    : DeskWidget(WidgetID::timer, parent), m_environment(environment)
 {
     m_content = new Content(*this, environment);
     m_frame = new WidgetFrame(kTitle, m_content, Qt::AlignCenter, nullptr, this);
@@ -271,6 +271,10 @@ TimerWidget::~TimerWidget()
 void TimerWidget::bind(const WidgetBinding& binding)
 {
     m_binding = std::get<TimerBinding>(binding);
+    // The rows are drawn against the clock they count on, read afresh: a
+    // binding's timers may have started since the last tick.
+    if (m_binding.now)
+        m_now = m_binding.now();
     m_content->present(m_binding.timers);
 }
 
@@ -282,7 +286,10 @@ void TimerWidget::setDuration(double seconds)
 
 void TimerWidget::readClock()
 {
-    m_now = m_environment.wallClock.now();
+    // Without a timer store there is no row to draw.
+    if (!m_binding.now)
+        return;
+    m_now = m_binding.now();
     m_content->setNow(m_now);
 }
 

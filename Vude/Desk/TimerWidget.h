@@ -7,8 +7,9 @@
 // fresh, when the last timer goes.
 //
 // It keeps no timers: it shows the binding's and calls its closures. Its own
-// clock reads the wall clock every 0.5 s, and only while the widget is
-// shown. Decisions are TimerLayout's. Main thread only.
+// clock reads the timers' steady clock every 0.5 s, and only while the widget
+// is shown, so setting the wall clock moves no countdown. Decisions are
+// TimerLayout's. Main thread only.
 
 #include "Vude/Desk/DeskWidget.h"
 #include "VudeKit/Scheduler.h"
@@ -38,7 +39,8 @@ public:
 
     /// The length the next timer gets, in seconds.
     double duration() const { return m_duration; }
-    /// The widget's clock.
+    /// The widget's clock: the timers' own (TimerBinding::now), read every
+    /// tick and at every bind.
     Date now() const { return m_now; }
     /// Whether the clock is running.
     bool isTicking() const { return m_ticks.isActive(); }
@@ -64,7 +66,7 @@ private:
     const DeskEnvironment& m_environment;
     TimerBinding m_binding;
     double m_duration = initialDuration;
-    Date m_now;
+    Date m_now{};
     ScheduledTask m_ticks;
     QWidget* m_frame = nullptr;
     Content* m_content = nullptr;

@@ -130,6 +130,11 @@ std::vector<NotchTimer> TimerStoreAdapter::timers() const
     return timers;
 }
 
+Date TimerStoreAdapter::now() const
+{
+    return m_store.now();
+}
+
 void TimerStoreAdapter::add(double total, const std::string& label, bool start)
 {
     m_store.add(total, label, start);

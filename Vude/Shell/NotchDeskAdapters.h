@@ -53,6 +53,7 @@ class TimerStoreAdapter final : public NotchTimerStore {
 public:
     explicit TimerStoreAdapter(TimerStore& store) : m_store(store) {}
     std::vector<NotchTimer> timers() const override;
+    Date now() const override;
     void add(double total, const std::string& label, bool start) override;
     void toggle(const NotchTimer& timer, Date now) override;
     void remove(const NotchTimer& timer) override;

@@ -74,7 +74,8 @@ struct NotchTimer {
     std::string label;
     /// Seconds.
     double total = 0;
-    /// Present exactly while the timer runs.
+    /// Present exactly while the timer runs; a reading of the store's clock
+    /// (NotchTimerStore::now), not a time of day.
     std::optional<Date> startedAt;
     /// Present while paused.
     std::optional<double> pausedRemaining;
@@ -87,6 +88,9 @@ class NotchTimerStore {
 public:
     virtual ~NotchTimerStore() = default;
     virtual std::vector<NotchTimer> timers() const = 0;
+    /// Now on the clock the timers count on: steady time, which setting the
+    /// wall clock never moves. What they show and hand back is read from it.
+    virtual Date now() const = 0;
     /// Appends a timer of `total` seconds, started now when `start` holds.
     virtual void add(double total, const std::string& label, bool start) = 0;
     /// Pauses the timer with `timer`'s id when it runs, else resumes it, at

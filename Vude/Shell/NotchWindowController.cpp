@@ -148,7 +148,7 @@ NotchWindowController::NotchWindowController(NotchWindowControllerEnvironment en
     };
     applyTrayCapacity();
     m_trayCapacityObserver = m_settings.addObserver(applyTrayCapacity);
-    m_timerStore = std::make_unique<TimerStore>(m_env.clock);
+    m_timerStore = std::make_unique<TimerStore>(m_env.timerClock ? *m_env.timerClock : m_env.steadyClock);
     m_timerAdapter = std::make_shared<TimerStoreAdapter>(*m_timerStore);
 
     ShortcutsServiceOptions shortcutsOptions;

@@ -71,9 +71,9 @@ struct NotchWindowControllerEnvironment {
     ShellPlatform platform;
     /// Debounced rebuilds, the models' delays, the views' frames.
     Scheduler& scheduler;
-    /// The wall clock: timers, tray dates, the location's fix ages.
+    /// The wall clock: tray dates, the location's fix ages.
     ClockSource& clock;
-    /// Steady time for animations.
+    /// Steady time for animations; the timers' too unless timerClock is set.
     const ClockSource& steadyClock;
     const TextMeasurer& measurer;
     /// The general pasteboard, watched by the clipboard history.
@@ -97,6 +97,11 @@ struct NotchWindowControllerEnvironment {
     std::function<void(const std::string&)> geometryTrace{};
     /// The desktop's reduce-motion preference for the models and views.
     const ReduceMotionSetting* reduceMotion = nullptr;
+    /// What the Desk's timers count on: steady time that goes on while the
+    /// computer sleeps (the boot-time clock in the app), so a timer set
+    /// before a sleep is over after it as it would be on a kitchen timer.
+    /// steadyClock when null.
+    const ClockSource* timerClock = nullptr;
     /// The artwork cache the root views share; the app's shared one when none.
     ArtworkCache* artworkCache = nullptr;
 

@@ -841,9 +841,10 @@ TEST(NotchWindowController, TheDeskServicesAreSharedAndTheirChangesReachEveryScr
     a.addTimer(60);
     ASSERT_EQ(b.timers().size(), 1u);
     EXPECT_EQ(b.timers()[0].total, 60);
-    EXPECT_EQ(b.timers()[0].startedAt, rig.clock.now());
-    rig.clock.advance(10s);
-    a.timerStore->toggle(a.timers()[0], rig.clock.now());
+    EXPECT_EQ(b.timers()[0].startedAt, rig.timerClock.now()) << "on the timers' own clock, not the wall clock";
+    rig.timerClock.advance(10s);
+    rig.clock.advance(-1h);
+    a.timerStore->toggle(a.timers()[0], a.timerStore->now());
     ASSERT_EQ(b.timers().size(), 1u);
     EXPECT_EQ(b.timers()[0].startedAt, std::nullopt) << "paused everywhere";
     EXPECT_EQ(b.timers()[0].pausedRemaining, std::optional<double>(50));

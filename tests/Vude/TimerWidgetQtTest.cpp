@@ -312,6 +312,35 @@ TEST_F(TimerWidgetQtTest, StartAndAddTimerRunTimersOfTheChosenLengthAndRowsReach
     EXPECT_EQ(positions(*timer.picker()), at(0, 1, 0));
 }
 
+// A timer counts on its store's steady clock (the rig's, which its scheduler
+// runs on too); the wall clock set an hour ahead or a year back, by hand or
+// by a time server, moves no countdown, nor the time a pause keeps.
+TEST_F(TimerWidgetQtTest, RowsCountOnTheTimersOwnClockWhateverTheWallClockDoes)
+{
+    ManualClock wall(rig.clock.now() + std::chrono::hours(24 * 365 * 3));
+    const DeskEnvironment environment{{rig.scheduler, rig.clock, &rig.reduceMotion}, wall, rig.notifications};
+    rig.model->addTimer(300);
+    widget = std::make_unique<TimerWidget>(environment);
+    widget->resize(260, 150);
+    widget->bind(DeskBinder(*rig.model, environment).timer());
+    widget->show();
+    ASSERT_EQ(widget->rows().size(), 1u);
+    TimerRow& row = *widget->rows()[0];
+    EXPECT_EQ(row.text(), "5:00");
+
+    wall.advance(1h);
+    rig.scheduler.advance(1s);
+    EXPECT_EQ(row.text(), "4:59") << "an hour ahead";
+    wall.advance(-std::chrono::hours(24 * 365));
+    rig.scheduler.advance(1s);
+    EXPECT_EQ(row.text(), "4:58") << "a year back";
+
+    QTest::mouseClick(row.toggleButton(), Qt::LeftButton);
+    EXPECT_EQ(store->calls.back(), "toggle  at " + std::to_string(std::int64_t(secondsSinceReferenceDate(rig.clock.now()))))
+        << "paused at the store's time";
+    widget.reset(); // before the environment it holds
+}
+
 TEST_F(TimerWidgetQtTest, RowsCountDownOnTheWidgetsClockWhichRunsOnlyWhileShown)
 {
     rig.model->addTimer(90);

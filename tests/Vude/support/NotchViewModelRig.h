@@ -135,6 +135,7 @@ class FakeTimerStore final : public NotchTimerStore {
 public:
     explicit FakeTimerStore(const ClockSource& clock) : m_clock(clock) {}
     std::vector<NotchTimer> timers() const override { return stored; }
+    Date now() const override { return m_clock.now(); }
     void add(double total, const std::string& label, bool start) override
     {
         stored.push_back({Uuid::random(), label, total, start ? std::optional<Date>(m_clock.now()) : std::nullopt, {}});

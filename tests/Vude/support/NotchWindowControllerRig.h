@@ -132,6 +132,7 @@ struct Rig {
         NotchWindowControllerEnvironment environment{settings, fakes.platform(), scheduler, clock,
                                                      clock,    measurer,         pasteboard};
         environment.frontmostApplication = &frontmost;
+        environment.timerClock = &timerClock;
         environment.applicationSupport = folder.path().toStdString();
         environment.applicationCatalog = &catalog;
         environment.trace = [this](const std::string& line) { trace.push_back(line); };
@@ -178,6 +179,8 @@ struct Rig {
     FakeShellPlatform fakes;
     ManualClock clock{kReferenceDate + std::chrono::hours(24 * 365 * 20)};
     ManualScheduler scheduler{clock};
+    /// What the Desk's timers count on: steady, far from the wall clock.
+    ManualClock timerClock{kReferenceDate + std::chrono::hours(7)};
     SettingsStore settings{std::make_shared<InMemoryUserDefaults>()};
     FakeMeasurer measurer;
     FakePasteboard pasteboard;
