@@ -6,6 +6,7 @@
 #include "VudeKit/Data.h"
 #include "VudeKit/Date.h"
 #include "VudeKit/EnumTraits.h"
+#include "VudeKit/SettingEnums.h"
 #include "VudeKit/Uuid.h"
 
 #include <optional>
@@ -127,11 +128,23 @@ private:
     Value m_value;
 };
 
+/// How a level bar is drawn and moves: the look its activity's settings
+/// give it. The default is the plain white bar at the fast speed.
+struct BarLook {
+    BarStyle style = BarStyle::white;
+    HUDSpeed speed = HUDSpeed::fast;
+    /// The level as a percentage after the bar.
+    bool showsPercentage = false;
+
+    bool operator==(const BarLook&) const = default;
+};
+
 /// What the pill shows on its trailing side.
 class ActivityTrailing {
 public:
     struct Bar {
         double fraction;
+        BarLook look = {};
         bool operator==(const Bar&) const = default;
     };
     struct Percent {
@@ -151,7 +164,7 @@ public:
     };
     using Value = std::variant<Bar, Percent, Waveform, Text, None>;
 
-    static ActivityTrailing bar(double fraction) { return ActivityTrailing(Bar{fraction}); }
+    static ActivityTrailing bar(double fraction, BarLook look = {}) { return ActivityTrailing(Bar{fraction, look}); }
     static ActivityTrailing percent(double fraction) { return ActivityTrailing(Percent{fraction}); }
     static ActivityTrailing waveform(bool isPlaying) { return ActivityTrailing(Waveform{isPlaying}); }
     static ActivityTrailing text(std::string text) { return ActivityTrailing(Text{std::move(text)}); }

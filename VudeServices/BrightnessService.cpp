@@ -11,10 +11,11 @@ BrightnessService::BrightnessService(std::unique_ptr<Backlight> backlight, Sched
         m_source = BrightnessState::Source::displayServices;
 }
 
-std::unique_ptr<BrightnessService> BrightnessService::forSystem(Scheduler& scheduler)
+std::unique_ptr<BrightnessService> BrightnessService::forSystem(Scheduler& scheduler,
+                                                                const std::filesystem::path& sysRoot)
 {
     return std::make_unique<BrightnessService>(
-        std::make_unique<SysfsBacklight>(SysfsBacklight::Kind::display, "/sys", std::make_shared<LogindBrightness>()),
+        std::make_unique<SysfsBacklight>(SysfsBacklight::Kind::display, sysRoot, std::make_shared<LogindBrightness>()),
         scheduler);
 }
 

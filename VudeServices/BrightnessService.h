@@ -17,6 +17,7 @@
 #include "VudeServices/BrightnessState.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,9 @@ public:
     BrightnessService(std::unique_ptr<Backlight> backlight, Scheduler& scheduler);
 
     /// The panel backlight of this system (sysfs, set through logind on the
-    /// system bus) on `scheduler`.
-    static std::unique_ptr<BrightnessService> forSystem(Scheduler& scheduler);
+    /// system bus) on `scheduler`, found under `sysRoot`.
+    static std::unique_ptr<BrightnessService> forSystem(Scheduler& scheduler,
+                                                        const std::filesystem::path& sysRoot = "/sys");
 
     BrightnessService(const BrightnessService&) = delete;
     BrightnessService& operator=(const BrightnessService&) = delete;

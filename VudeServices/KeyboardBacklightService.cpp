@@ -10,10 +10,11 @@ KeyboardBacklightService::KeyboardBacklightService(std::unique_ptr<Backlight> ba
     m_isAvailable = read().has_value();
 }
 
-std::unique_ptr<KeyboardBacklightService> KeyboardBacklightService::forSystem(Scheduler& scheduler)
+std::unique_ptr<KeyboardBacklightService> KeyboardBacklightService::forSystem(Scheduler& scheduler,
+                                                                              const std::filesystem::path& sysRoot)
 {
     return std::make_unique<KeyboardBacklightService>(
-        std::make_unique<SysfsBacklight>(SysfsBacklight::Kind::keyboard, "/sys", std::make_shared<LogindBrightness>()),
+        std::make_unique<SysfsBacklight>(SysfsBacklight::Kind::keyboard, sysRoot, std::make_shared<LogindBrightness>()),
         scheduler);
 }
 

@@ -11,6 +11,7 @@
 #include "VudeKit/Scheduler.h"
 #include "VudeServices/BacklightPoll.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,9 @@ public:
     KeyboardBacklightService(std::unique_ptr<Backlight> backlight, Scheduler& scheduler);
 
     /// The keyboard backlight of this system (sysfs, set through logind on
-    /// the system bus) on `scheduler`.
-    static std::unique_ptr<KeyboardBacklightService> forSystem(Scheduler& scheduler);
+    /// the system bus) on `scheduler`, found under `sysRoot`.
+    static std::unique_ptr<KeyboardBacklightService> forSystem(Scheduler& scheduler,
+                                                               const std::filesystem::path& sysRoot = "/sys");
 
     KeyboardBacklightService(const KeyboardBacklightService&) = delete;
     KeyboardBacklightService& operator=(const KeyboardBacklightService&) = delete;

@@ -3,6 +3,7 @@
 #include "Vude/Shell/NotchPanel.h"
 #include "Vude/Shell/NotchViewModel.h"
 #include "VudeKit/Numbers.h"
+#include "VudeUI/PercentText.h"
 #include "VudeServices/NowPlayingSource.h"
 
 #include <QPointer>
@@ -21,8 +22,12 @@ std::string ActivityRouting::traceLine(const ActivityPayload& payload)
     const auto quoted = [](const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "-"; };
     const ActivityTrailing& trailing = payload.trailing();
     std::string accessory = "none";
-    if (const auto* bar = trailing.as<ActivityTrailing::Bar>())
-        accessory = "bar " + formatShortest(bar->fraction);
+    if (const auto* bar = trailing.as<ActivityTrailing::Bar>()) {
+        accessory = "bar " + formatShortest(bar->fraction) + " " + std::string(rawValue(bar->look.style)) + " " +
+                    std::string(rawValue(bar->look.speed));
+        if (bar->look.showsPercentage)
+            accessory += " \"" + percentText(bar->fraction) + "\"";
+    }
     else if (const auto* percent = trailing.as<ActivityTrailing::Percent>())
         accessory = "percent " + formatShortest(percent->fraction);
     else if (const auto* waveform = trailing.as<ActivityTrailing::Waveform>())

@@ -54,7 +54,9 @@ public:
     /// pill taken down ("activity ended"), for the developer trace.
     void setTrace(std::function<void(const std::string&)> trace) { m_trace = std::move(trace); }
     /// "activity shown battery "On battery" / "1 hr 5 min remaining" percent 0.8 5 s":
-    /// kind, title and subtitle (quoted, "-" when absent), trailing, stay.
+    /// kind, title and subtitle (quoted, "-" when absent), trailing, stay. A
+    /// level bar names its look: "bar 0.25 decibel smooth "25%"" (style,
+    /// speed, and the percentage when it shows one).
     static std::string traceLine(const ActivityPayload& payload);
 
 private:

@@ -89,8 +89,9 @@ ActivityBridge::Services ActivityBridge::systemServices(Scheduler& scheduler, co
     Services services;
     services.audio = std::make_unique<AudioService>(std::make_unique<PulseAudioBackend>(scheduler));
     services.battery = std::make_unique<BatteryService>();
-    services.brightness = BrightnessService::forSystem(scheduler);
-    services.keyboardBacklight = KeyboardBacklightService::forSystem(scheduler);
+    const std::filesystem::path sysRoot = Environment::process()(kSysfsVariable).value_or("/sys");
+    services.brightness = BrightnessService::forSystem(scheduler, sysRoot);
+    services.keyboardBacklight = KeyboardBacklightService::forSystem(scheduler, sysRoot);
     // One keyboard answers the access checks and carries the tap's grabs.
     auto keyboard = std::make_shared<X11Keyboard>(x11);
     services.support = std::make_shared<ProbeInstallation>(keyboard);
@@ -521,6 +522,11 @@ void ActivityBridge::deliver(const ActivityPayload& payload)
 void ActivityBridge::deliverStyled(const ActivityPayload& pill)
 {
     const ActivityPayload styled = NotificationPillSettings::read(m_settings).styled(pill);
+    // A pill replaces the one of its key wherever that shows or waits: only
+    // the newest of a key can still be restyled, and a run of volume steps
+    // must not push the others out.
+    std::erase_if(m_styledPills,
+                  [&](const StyledPill& kept) { return kept.unstyled.dedupeKey() == pill.dedupeKey(); });
     m_styledPills.push_back({pill, styled});
     if (m_styledPills.size() > kRestyledPills)
         m_styledPills.pop_front();
@@ -534,6 +540,19 @@ void ActivityBridge::followPillSettings()
     const auto settings = NotificationPillSettings::read(m_settings);
     m_services.battery->setLowBatteryThreshold(settings.battery.lowThreshold);
     m_services.bluetooth->setLowBatteryThreshold(settings.connectivity.lowThreshold);
+    // An activity switched off takes its pills down, shown or waiting.
+    bool currentLeft = false;
+    std::erase_if(m_styledPills, [&](const StyledPill& pill) {
+        if (settings.shows(pill.unstyled.kind()))
+            return false;
+        if (m_coordinator.remove(pill.unstyled.id())) {
+            currentLeft = true;
+            trace("activity taken down " + std::string(rawValue(pill.unstyled.kind())) + ": switched off");
+        }
+        return true;
+    });
+    if (currentLeft)
+        showCurrent();
     // A pill the coordinator no longer holds is not found by its id: the
     // refresh changes nothing then. A new stay counts for the pills still
     // waiting; the one showing keeps its time and is shown again only when
@@ -583,9 +602,9 @@ void ActivityBridge::handleLock(ScreenLockEvent event)
 
 void ActivityBridge::handleAudio(const AudioState& state)
 {
-    if (m_primed.insert("audio").second)
+    if (m_primed.insert("audio").second || !NotificationPillSettings::read(m_settings).sound.shows())
         return;
-    deliver(ActivityPayloads::audio(state, freshStamp(m_clock)));
+    deliverStyled(ActivityPayloads::audio(state, freshStamp(m_clock)));
 }
 
 void ActivityBridge::handleBattery(const BatteryEvent& event)
@@ -621,14 +640,16 @@ void ActivityBridge::handleBrightness(const BrightnessState& state)
     if (!m_keyIntent.counts(MediaKeyHandling::kBrightnessStamp, m_clock.now()))
         return;
     trace("brightness event level=" + formatShortest(state.level));
-    deliver(ActivityPayloads::brightness(state.level, freshStamp(m_clock)));
+    if (NotificationPillSettings::read(m_settings).display.shows())
+        deliverStyled(ActivityPayloads::brightness(state.level, freshStamp(m_clock)));
 }
 
 void ActivityBridge::handleKeyboardBacklight(double level)
 {
-    if (!m_keyIntent.counts(MediaKeyHandling::kIlluminationStamp, m_clock.now()))
+    if (!m_keyIntent.counts(MediaKeyHandling::kIlluminationStamp, m_clock.now()) ||
+        !NotificationPillSettings::read(m_settings).display.shows())
         return;
-    deliver(ActivityPayloads::keyboardBacklight(level, freshStamp(m_clock)));
+    deliverStyled(ActivityPayloads::keyboardBacklight(level, freshStamp(m_clock)));
 }
 
 void ActivityBridge::handleBluetooth(const BluetoothEvent& event)

@@ -68,9 +68,14 @@ public:
     static constexpr Duration kBluetoothStartDelay = std::chrono::seconds(3);
     /// Set (to anything, even empty), Bluetooth does not start on its own.
     static constexpr const char* kNoBluetoothVariable = "VUDE_NO_BT";
+    /// Set, the backlights are looked for in this folder instead of /sys (a
+    /// stand-in sysfs, for trying the brightness pills on a machine without
+    /// a panel).
+    static constexpr const char* kSysfsVariable = "VUDE_SYSFS";
     static constexpr const char* kSelfTestFailedLogLine = "[Vude] media adapter self-test failed \u2014 falling back";
-    /// How many of the last battery, Bluetooth and Focus pills a change of
-    /// their settings restyles: enough for one showing, one set aside and a
+    /// How many of the last volume, brightness, battery, Bluetooth and Focus
+    /// pills (the newest of each dedupe key) a change of their settings
+    /// restyles or takes down: enough for one showing, one set aside and a
     /// full queue.
     static constexpr std::size_t kRestyledPills = 8;
 
@@ -135,9 +140,9 @@ public:
     };
 
     /// The services of this system, built in this order: audio, battery,
-    /// brightness, keyboard backlight, event tap, Focus, Bluetooth, calendar,
-    /// idle, then the now-playing adapter (none when it is missing) and the
-    /// sounds. Starts nothing. `x11` (may be null) carries the key tap; the
+    /// brightness, keyboard backlight (under VUDE_SYSFS when set), event tap,
+    /// Focus, Bluetooth, calendar, idle, then the now-playing adapter (none
+    /// when it is missing) and the sounds. Starts nothing. `x11` (may be null) carries the key tap; the
     /// keyboard on it becomes the standard access probe while the services
     /// live. Everything given must outlive the services.
     static Services systemServices(Scheduler& scheduler, const ClockSource& clock, XcbConnection* x11,
@@ -230,8 +235,8 @@ private:
     // Delivers `pill` as the notification settings show it, and keeps it to
     // restyle when they change.
     void deliverStyled(const ActivityPayload& pill);
-    // Hands the services the thresholds now set and restyles the pills
-    // still standing.
+    // Hands the services the thresholds now set, takes down the pills of
+    // activities switched off and restyles the others still standing.
     void followPillSettings();
     // Shows what the coordinator holds now, after it changed outside a
     // submission: the current payload, or the end of the pill.

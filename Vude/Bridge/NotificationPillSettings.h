@@ -1,15 +1,17 @@
 #pragma once
-// What the Battery, Connectivity and Focus panes make of their activities'
-// pills: whether an event raises one, how long it stays and what it leaves
-// out, read from the settings at the moment a pill is built (so a change
-// counts for the next pill) and applied again to the pills still standing
-// when the settings change (a hidden percentage or label goes at once).
+// What the Sound, Display, Battery, Connectivity and Focus panes make of
+// their activities' pills: whether an event raises one, how long it stays,
+// what it leaves out and how its level bar looks and moves, read from the
+// settings at the moment a pill is built (so a change counts for the next
+// pill) and applied again to the pills still standing when the settings
+// change (a hidden percentage or label, a bar's style, go at once).
 // Plain values; the bridge reads them and carries out what they say.
 //
 // An activity switched off raises none of its pills, its warnings included.
-// Every pill of an activity stays the duration its pane sets. The low-battery
-// thresholds are the services' business (they decide what a crossing is):
-// here they are only read, as fractions.
+// Every pill of an activity stays the duration its pane sets. The Display
+// pane's settings serve the keyboard backlight's pill too: both are the
+// brightness HUD. The low-battery thresholds are the services' business
+// (they decide what a crossing is): here they are only read, as fractions.
 
 #include "VudeKit/ActivityModels.h"
 #include "VudeKit/Date.h"
@@ -18,6 +20,18 @@
 #include "VudeServices/BluetoothEvent.h"
 
 struct NotificationPillSettings {
+    /// A level HUD: the volume, or the display and keyboard brightness.
+    struct HUD {
+        bool enabled = true;
+        Duration duration = std::chrono::milliseconds(1500);
+        /// The device's name goes; the symbol and the bar stay.
+        bool hideLabel = false;
+        /// The bar's look: its style, its speed and the percentage after it.
+        BarLook look = {};
+
+        bool shows() const { return enabled; }
+    };
+
     struct Battery {
         bool enabled = true;
         Duration duration = std::chrono::seconds(5);
@@ -52,9 +66,17 @@ struct NotificationPillSettings {
         bool shows() const { return enabled; }
     };
 
+    HUD sound;
+    /// The display's and the keyboard backlight's. The display's own "hide
+    /// label" setting has no control, so its pills always keep their label.
+    HUD display = {.look = {.style = BarStyle::glow}};
     Battery battery;
     Connectivity connectivity;
     Focus focus;
+
+    /// Whether the activity of `kind` shows its pills at all; true for the
+    /// kinds these panes do not switch.
+    bool shows(ActivityKind kind) const;
 
     /// The settings as the store reads them now (within their ranges).
     static NotificationPillSettings read(const SettingsStore& settings);

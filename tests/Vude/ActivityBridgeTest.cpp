@@ -21,6 +21,9 @@ using G = ActivityGlyph;
 using T = ActivityTrailing;
 using StartResult = BluetoothService::StartResult;
 
+/// The brightness bar at the Display pane's defaults.
+constexpr BarLook kDisplayLook{.style = BarStyle::glow};
+
 class ActivityBridgeTest : public ::testing::Test, public BridgeRig {
 protected:
     /// Starts the bridge and waits until the audio service has bound its
@@ -473,7 +476,7 @@ TEST_F(ActivityBridgeTest, BrightnessRaisesAPillOnlyWithinTheKeyWindow)
     pollTwice(*displayBacklight);
     ASSERT_EQ(presentedOf(ActivityKind::display).size(), 1u);
     EXPECT_EQ(presentedOf(ActivityKind::display)[0].leading(), G::symbol("sun.min.fill"));
-    EXPECT_EQ(presentedOf(ActivityKind::display)[0].trailing(), T::bar(0.5));
+    EXPECT_EQ(presentedOf(ActivityKind::display)[0].trailing(), T::bar(0.5, kDisplayLook));
     EXPECT_TRUE(hasLine("brightness event level=0.5"));
 
     displayBacklight->fake().changeLevel(0.75);
@@ -499,7 +502,8 @@ TEST_F(ActivityBridgeTest, BacklightFollowsTheIlluminationKeysOnly)
     clock.advance(1199ms);
     pollTwice(*keyboardBacklight);
     ASSERT_EQ(presentedOf(ActivityKind::keyboardBacklight).size(), 1u);
-    EXPECT_EQ(presentedOf(ActivityKind::keyboardBacklight)[0].trailing(), T::bar(0.75));
+    EXPECT_EQ(presentedOf(ActivityKind::keyboardBacklight)[0].trailing(), T::bar(0.75, kDisplayLook))
+        << "the keyboard's pill looks like the display's";
     EXPECT_FALSE(hasLine("brightness event level=0.75"));
 
     keyboardBacklight->fake().changeLevel(0.25);
@@ -641,6 +645,139 @@ TEST_F(ActivityBridgeTest, BatterySettingsCountForTheNextPillAndRestyleTheOneSho
     EXPECT_EQ(presented[2].trailing(), T::none());
     EXPECT_EQ(presented[3].title(), "Charging");
     EXPECT_TRUE(coordinator.queue().empty()) << "no power-saver pill";
+}
+
+TEST_F(ActivityBridgeTest, SoundSettingsCountForTheNextPillAndRestyleTheOneShowing)
+{
+    std::vector<int> ended;
+    makeBridge();
+    bridge->setOnActivityEnded([&] { ended.push_back(1); });
+    startAndSettle();
+
+    settings.setSoundDuration(10);
+    settings.setSoundHideLabel(true);
+    settings.setSoundShowPercentage(true);
+    settings.setSoundBarStyle(BarStyle::decibel);
+    settings.setSoundSpeed(HUDSpeed::smooth);
+    audioBackend->changeDevice(1, 0.25, false);
+    ASSERT_TRUE(waitForPresented(1));
+    const BarLook asked{.style = BarStyle::decibel, .speed = HUDSpeed::smooth, .showsPercentage = true};
+    EXPECT_EQ(presented[0].title(), std::nullopt) << "no device name";
+    EXPECT_EQ(presented[0].trailing(), T::bar(0.25, asked));
+    EXPECT_EQ(presented[0].duration(), 10s);
+
+    // The pill showing takes a new label or look at once; a new stay
+    // counts from the next pill.
+    settings.setSoundHideLabel(false);
+    ASSERT_EQ(presented.size(), 2u);
+    EXPECT_EQ(presented[1].id(), presented[0].id());
+    EXPECT_EQ(presented[1].title(), "Speakers");
+    settings.setSoundBarStyle(BarStyle::accent);
+    ASSERT_EQ(presented.size(), 3u);
+    EXPECT_EQ(presented[2].trailing(), T::bar(0.25, {.style = BarStyle::accent, .speed = HUDSpeed::smooth,
+                                                     .showsPercentage = true}));
+    EXPECT_EQ(coordinator.current(), presented[2]);
+    settings.setSoundDuration(2);
+    EXPECT_EQ(presented.size(), 3u) << "a new stay shows nothing again";
+
+    // Switched off while it shows: it goes, and the notch hears nothing is
+    // left. The next change raises nothing.
+    settings.setSoundEnabled(false);
+    EXPECT_FALSE(coordinator.current()) << "the volume pill stayed up after the activity was turned off";
+    EXPECT_EQ(ended.size(), 1u);
+    audioBackend->changeDevice(1, 0.9, false);
+    ASSERT_TRUE(waitFor([&] { return bridge->audio().knownState().volume == 0.9; }));
+    testsupport::processEvents();
+    EXPECT_EQ(presented.size(), 3u) << "a volume change while the activity is off";
+}
+
+TEST_F(ActivityBridgeTest, DisplaySettingsServeTheDisplayAndKeyboardPills)
+{
+    settings.setDisplayDuration(4);
+    settings.setDisplayShowPercentage(true);
+    settings.setDisplayBarStyle(BarStyle::accent);
+    settings.setDisplaySpeed(HUDSpeed::instant);
+    // No control shows it: the display's pills keep their label.
+    settings.setDisplayHideLabel(true);
+    makeBridge();
+    startAndSettle();
+    const BarLook asked{.style = BarStyle::accent, .speed = HUDSpeed::instant, .showsPercentage = true};
+
+    ASSERT_TRUE(bridge->handleMediaKey({.key = MediaKey::brightnessUp, .isDown = true}));
+    displayBacklight->fake().changeLevel(0.75);
+    pollTwice(*displayBacklight);
+    ASSERT_EQ(presentedOf(ActivityKind::display).size(), 1u);
+    const ActivityPayload display = presentedOf(ActivityKind::display)[0];
+    EXPECT_EQ(display.title(), "Built-in Display");
+    EXPECT_EQ(display.trailing(), T::bar(0.75, asked));
+    EXPECT_EQ(display.duration(), 4s);
+
+    ASSERT_TRUE(bridge->handleMediaKey({.key = MediaKey::illuminationUp, .isDown = true}));
+    keyboardBacklight->fake().changeLevel(0.5);
+    pollTwice(*keyboardBacklight);
+    ASSERT_EQ(presentedOf(ActivityKind::keyboardBacklight).size(), 1u);
+    EXPECT_EQ(presentedOf(ActivityKind::keyboardBacklight)[0].trailing(), T::bar(0.5, asked));
+    EXPECT_EQ(presentedOf(ActivityKind::keyboardBacklight)[0].duration(), 4s);
+
+    // Off: the keyboard's pill showing goes, and neither key raises another.
+    settings.setDisplayEnabled(false);
+    EXPECT_FALSE(coordinator.current());
+    const std::size_t before = presented.size();
+    ASSERT_TRUE(bridge->handleMediaKey({.key = MediaKey::brightnessDown, .isDown = true}));
+    ASSERT_TRUE(bridge->handleMediaKey({.key = MediaKey::illuminationDown, .isDown = true}));
+    displayBacklight->fake().changeLevel(0.25);
+    keyboardBacklight->fake().changeLevel(0.25);
+    pollTwice(*displayBacklight);
+    pollTwice(*keyboardBacklight);
+    EXPECT_EQ(presented.size(), before);
+}
+
+// Every volume step is a pill of its own; the pills the settings still
+// restyle must not be pushed out by them.
+TEST_F(ActivityBridgeTest, ARunOfVolumeStepsLeavesThePillItSetAsideRestylable)
+{
+    makeBridge();
+    startAndSettle();
+    powerSource->changeBattery(PowerSourceReading{.percentage = 0.6, .timeRemaining = 5400.0});
+    ASSERT_TRUE(waitFor([&] { return presentedOf(ActivityKind::battery).size() == 1; }));
+    for (int step = 1; step <= 12; ++step) {
+        audioBackend->changeDevice(1, step / 16.0, false);
+        ASSERT_TRUE(waitFor([&] { return presentedOf(ActivityKind::sound).size() == std::size_t(step); }));
+    }
+    EXPECT_EQ(coordinator.current()->kind(), ActivityKind::sound);
+
+    settings.setBatteryHidePercentage(true);
+    clock.advance(1500ms);
+    ASSERT_TRUE(coordinator.tick());
+    ASSERT_TRUE(coordinator.current());
+    EXPECT_EQ(coordinator.current()->title(), "On battery") << "the battery pill comes back";
+    EXPECT_EQ(coordinator.current()->trailing(), T::none()) << "without the percentage hidden meanwhile";
+}
+
+// Switching an activity off takes its pill down wherever it stands: showing
+// or set aside to come back.
+TEST_F(ActivityBridgeTest, AnActivitySwitchedOffTakesItsPillsDown)
+{
+    focusSource->setFocusOn(false);
+    makeBridge();
+    startAndSettle();
+    focusSource->setFocusOn(true);
+    ASSERT_TRUE(waitFor([&] { return presentedOf(ActivityKind::focus).size() == 1; }));
+    audioBackend->changeDevice(1, 0.3, false);
+    ASSERT_TRUE(waitFor([&] { return presentedOf(ActivityKind::sound).size() == 1; }));
+
+    settings.setFocusEnabled(false);
+    EXPECT_EQ(coordinator.current()->kind(), ActivityKind::sound) << "the volume pill showing stays";
+    clock.advance(1500ms);
+    coordinator.tick();
+    EXPECT_FALSE(coordinator.current()) << "the Focus pill set aside does not come back";
+
+    powerSource->changeBattery(PowerSourceReading{.percentage = 0.6, .timeRemaining = 5400.0});
+    ASSERT_TRUE(waitFor([&] { return presentedOf(ActivityKind::battery).size() == 1; }));
+    const std::size_t before = presented.size();
+    settings.setBatteryEnabled(false);
+    EXPECT_FALSE(coordinator.current());
+    EXPECT_EQ(presented.size(), before) << "nothing else to show";
 }
 
 TEST_F(ActivityBridgeTest, AWarningAtTheUsersThresholdReachesThePill)

@@ -1,8 +1,9 @@
-// The real `vude`: what the Battery, Connectivity, Focus, Calendar and File
-// Tray panes change, changed in the running app through the settings window's
-// keyboard, then the activity caused through the desktop's stand-ins
-// (python3-dbusmock UPower, BlueZ and a notification server on private buses,
-// a calendars folder, files seeded into the tray). The pill is checked in the
+// The real `vude`: what the Sound, Display, Battery, Connectivity, Focus,
+// Calendar and File Tray panes change, changed in the running app through the
+// settings window's keyboard, then the activity caused through the desktop's
+// stand-ins (pactl on the private sound server, brightness keys over a
+// stand-in sysfs panel, python3-dbusmock UPower, BlueZ and a notification
+// server on private buses, a calendars folder, files seeded into the tray). The pill is checked in the
 // app's trace: shown or not, its texts, and its stay, measured from outside
 // with a tolerance that holds on a loaded machine (never shorter than asked;
 // at most half a minute longer). A pill that must not show is looked for
@@ -38,6 +39,209 @@ std::optional<qint64> stayOf(const ActivityLine& shown, const QString& pill, Nex
             return line->seenAt - shown.seenAt;
     }
     return std::nullopt;
+}
+
+// MARK: - Sound
+
+class AppSoundSettings : public apptest::RunningAppTest {
+protected:
+    /// Sets the speakers' volume as another program would.
+    void setVolume(int percent)
+    {
+        ASSERT_TRUE(sound.pactl({"set-sink-volume", "@DEFAULT_SINK@", QStringLiteral("%1%").arg(percent)}));
+    }
+
+    /// Moves the volume until a volume pill shows (the app's first reading
+    /// of the output raises none) and returns its line.
+    std::optional<ActivityLine> firstSoundPill()
+    {
+        QDeadlineTimer deadline(apptest::kDeadlineMs);
+        for (int percent = 30; !deadline.hasExpired(); percent = percent == 30 ? 35 : 30) {
+            setVolume(percent);
+            if (const auto line = nextShown("activity shown sound", 5000))
+                return line;
+        }
+        return std::nullopt;
+    }
+
+    /// Switches the volume activity off while a volume pill shows and waits
+    /// for the line that says it was taken down. Should the pill end on its
+    /// own first (a loaded machine), the switch goes back on and the pill is
+    /// raised again, so the take-down is never mistaken for an expiry.
+    std::optional<ActivityLine> switchOffWhileShowing(int switchTabs)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            setVolume(attempt % 2 ? 45 : 40);
+            if (!nextShown("activity shown sound"))
+                return std::nullopt;
+            workControl(attempt == 0 ? switchTabs : 0, "space", "soundEnabled", false);
+            // The server may report one change twice: the same pill again.
+            auto line = nextActivity();
+            while (line && line->text.startsWith("activity shown sound"))
+                line = nextActivity();
+            if (!line || !line->isEnd())
+                return line;
+            workControl(0, "space", "soundEnabled", true);
+        }
+        return std::nullopt;
+    }
+
+    /// Skips lines up to the next end of a pill; false when none comes.
+    bool nextEnd()
+    {
+        while (const auto line = nextActivity())
+            if (line->isEnd())
+                return true;
+        return false;
+    }
+};
+
+// The pane's controls as Tab reaches them from the sidebar's search field:
+// the sidebar, the header's switch and duration, then the card's two
+// switches (the bar and speed pickers take no keyboard focus).
+namespace soundPane {
+constexpr int enabled = 2, duration = 3, showPercentage = 4, hideLabel = 5;
+}
+
+// The issue's walk through the pane: the device name hidden, the percentage
+// shown, ten seconds, and the decibel bar at the smooth speed (the pickers
+// are clicked, not typed: their choice is in the settings file the app
+// starts with). Then a label back on the pill showing, and the activity off.
+TEST_F(AppSoundSettings, LabelPercentageLookStayAndSwitchReachTheVolumePill)
+{
+    writeSettings({{"soundBarStyle", "decibel"}, {"soundSpeed", "smooth"}});
+    launch({{"VUDE_SETTINGS", "sound"}});
+    focusSettingsWindow();
+    workControl(soundPane::hideLabel, "space", "soundHideLabel", true);
+    workControl(soundPane::showPercentage - soundPane::hideLabel, "space", "soundShowPercentage", true);
+    workControl(soundPane::duration - soundPane::showPercentage, "End", "soundDuration", 10);
+
+    ASSERT_TRUE(firstSoundPill()) << "no volume pill";
+    ASSERT_TRUE(nextEnd()) << "the first pill never ended";
+    setVolume(25);
+    const auto shown = nextShown("activity shown sound");
+    ASSERT_TRUE(shown) << "no pill for 25 %";
+    EXPECT_TRUE(shown->text.contains("activity shown sound - / - bar 0.25 decibel smooth \"25%\" 10 s"))
+        << shown->text.toStdString();
+
+    // The name comes back on the pill showing, which keeps its time.
+    workControl(soundPane::hideLabel - soundPane::duration, "space", "soundHideLabel", false);
+    const auto named = nextShown("activity shown sound \"");
+    ASSERT_TRUE(named) << "the pill showing never took the name back";
+    EXPECT_TRUE(named->text.contains("activity shown sound \"Speakers\" / - bar 0.25 decibel smooth \"25%\" 10 s"))
+        << "the pill showing names its device again: " << named->text.toStdString();
+    const auto stay = stayOf(*shown, "activity shown sound", [&] { return nextActivity(); });
+    ASSERT_TRUE(stay);
+    EXPECT_GE(*stay, 10000 - 500);
+    EXPECT_LE(*stay, 10000 + kStaySlackMs);
+
+    // Off: the pill showing goes at once, and the next change raises none.
+    const auto down = switchOffWhileShowing(soundPane::enabled - soundPane::hideLabel);
+    ASSERT_TRUE(down) << "the volume pill was never taken down";
+    EXPECT_EQ(down->text, "activity taken down sound: switched off");
+    const auto end = nextActivity();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->isEnd()) << end->text.toStdString();
+    setVolume(60);
+    EXPECT_FALSE(nextShown("activity shown sound", kAbsenceMs)) << "a volume pill while the activity is off";
+}
+
+// MARK: - Display
+
+class AppDisplaySettings : public apptest::RunningAppTest {
+protected:
+    void SetUp() override
+    {
+        RunningAppTest::SetUp();
+        panel = addDevice("class/backlight/panel", "raw", 50, 100);
+        keyboard = addDevice("class/leds/vude::kbd_backlight", "", 1, 3);
+    }
+
+    /// A backlight of the stand-in sysfs, as the kernel lays it out.
+    QString addDevice(const QString& path, const QString& type, int brightness, int maxBrightness)
+    {
+        const QString folder = home.filePath("sys/" + path);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const auto write = [&](const QString& name, const QString& text) {
+            QFile file(folder + "/" + name);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text.toUtf8() + "\n");
+        };
+        if (!type.isEmpty())
+            write("type", type);
+        write("brightness", QString::number(brightness));
+        write("max_brightness", QString::number(maxBrightness));
+        return folder;
+    }
+
+    static QString brightnessOf(const QString& folder)
+    {
+        QFile file(folder + "/brightness");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+
+    /// Presses `key` until a pill whose line holds `pill` shows: a level
+    /// counts as asked for only shortly after its key, which a loaded
+    /// machine may miss.
+    std::optional<ActivityLine> pressUntilShown(const QString& key, const QString& pill)
+    {
+        QDeadlineTimer deadline(apptest::kDeadlineMs);
+        while (!deadline.hasExpired()) {
+            pressKeysAnywhere({key});
+            if (const auto line = nextShown(pill, 5000))
+                return line;
+        }
+        return std::nullopt;
+    }
+
+    void launchOnPanel()
+    {
+        // The app applies the keys itself: the stand-in panel has no desktop
+        // behind it to do so.
+        writeSettings({{"suppressSystemHUD", true}, {"displaySpeed", "instant"}});
+        launch({{"VUDE_SETTINGS", "display"}, {"VUDE_SYSFS", home.filePath("sys")}});
+        focusSettingsWindow();
+    }
+
+    QString panel;
+    QString keyboard;
+};
+
+namespace displayPane {
+constexpr int enabled = 2, duration = 3, showPercentage = 4;
+}
+
+TEST_F(AppDisplaySettings, PercentageStayAndSwitchReachTheBrightnessPills)
+{
+    launchOnPanel();
+    workControl(displayPane::showPercentage, "space", "displayShowPercentage", true);
+    workControl(displayPane::duration - displayPane::showPercentage, "End", "displayDuration", 10);
+
+    const auto shown = pressUntilShown("XF86MonBrightnessUp", "activity shown display");
+    ASSERT_TRUE(shown) << "no brightness pill; the panel is at " << brightnessOf(panel).toStdString();
+    const QString level = brightnessOf(panel);
+    EXPECT_TRUE(shown->text.contains("activity shown display \"Built-in Display\" / - bar " +
+                                     QString::number(level.toInt() / 100.0) + " glow instant \"" + level +
+                                     "%\" 10 s"))
+        << shown->text.toStdString() << " at " << level.toStdString();
+    const auto stay = stayOf(*shown, "activity shown display", [&] { return nextActivity(); });
+    ASSERT_TRUE(stay);
+    EXPECT_GE(*stay, 10000 - 500);
+    EXPECT_LE(*stay, 10000 + kStaySlackMs);
+
+    // The keyboard's pill is the brightness HUD too.
+    const auto lit = pressUntilShown("XF86KbdBrightnessUp", "activity shown keyboardBacklight");
+    ASSERT_TRUE(lit) << "no keyboard pill";
+    EXPECT_TRUE(lit->text.contains("\"Keyboard Brightness\" / - bar ") && lit->text.contains(" glow instant \"") &&
+                lit->text.endsWith("%\" 10 s"))
+        << lit->text.toStdString();
+
+    // Off: the keys still set the panel, but no pill shows.
+    workControl(displayPane::enabled - displayPane::duration, "space", "displayEnabled", false);
+    const QString before = brightnessOf(panel);
+    pressKeysAnywhere({"XF86MonBrightnessUp"});
+    EXPECT_FALSE(nextShown("activity shown display", kAbsenceMs)) << "a brightness pill while the activity is off";
+    EXPECT_NE(brightnessOf(panel), before) << "the key was not applied";
 }
 
 // MARK: - Battery

@@ -1,11 +1,13 @@
-// What the Battery, Connectivity and Focus settings make of their pills:
-// which events show, how long a pill stays and what it leaves out.
+// What the Sound, Display, Battery, Connectivity and Focus settings make of
+// their pills: which events show, how long a pill stays, what it leaves out
+// and how its level bar looks.
 #include "Vude/Bridge/NotificationPillSettings.h"
 
 #include "Vude/Bridge/ActivityPayloads.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -82,10 +84,39 @@ TEST(NotificationPillSettingsTest, EachSwitchLetsThroughOnlyItsOwnEvents)
     }
 }
 
+TEST(NotificationPillSettingsTest, EachActivitySwitchStandsForItsOwnKinds)
+{
+    using K = ActivityKind;
+    struct Row {
+        const char* why;
+        std::function<void(SettingsStore&)> change;
+        std::vector<K> off;
+    } rows[] = {
+        {"defaults: every activity on", [](SettingsStore&) {}, {}},
+        {"Sound off: the volume", [](SettingsStore& s) { s.setSoundEnabled(false); }, {K::sound}},
+        {"Display off: both brightness pills", [](SettingsStore& s) { s.setDisplayEnabled(false); },
+         {K::display, K::keyboardBacklight}},
+        {"Battery off", [](SettingsStore& s) { s.setBatteryEnabled(false); }, {K::battery}},
+        {"Connectivity off", [](SettingsStore& s) { s.setConnectivityEnabled(false); }, {K::connectivity}},
+        {"Focus off", [](SettingsStore& s) { s.setFocusEnabled(false); }, {K::focus}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        const auto settings = readFrom(row.change);
+        for (K kind : allCases<K>()) {
+            const bool off = std::find(row.off.begin(), row.off.end(), kind) != row.off.end();
+            EXPECT_EQ(settings.shows(kind), !off) << rawValue(kind);
+        }
+    }
+    EXPECT_FALSE(readFrom([](SettingsStore& s) { s.setSoundEnabled(false); }).sound.shows());
+    EXPECT_FALSE(readFrom([](SettingsStore& s) { s.setDisplayEnabled(false); }).display.shows());
+}
+
 TEST(NotificationPillSettingsTest, APillStaysItsActivitysDurationAndHidesWhatItsPaneHides)
 {
     const auto subtitle = std::optional<std::string>("1 hr 5 min remaining");
     const FocusModeState deepWork{.isActive = true, .modeName = "Deep Work", .symbol = "brain.fill"};
+    const AudioState speakers{.volume = 0.4, .deviceName = "Speakers"};
     struct Row {
         const char* why;
         std::function<void(SettingsStore&)> change;
@@ -118,8 +149,50 @@ TEST(NotificationPillSettingsTest, APillStaysItsActivitysDurationAndHidesWhatIts
              s.setFocusDuration(2);
          },
          ActivityPayloads::focus(deepWork, kStamp), 2s, std::nullopt, T::none()},
+        {"the volume pill at the defaults: the white bar, fast, no percentage", [](SettingsStore&) {},
+         ActivityPayloads::audio(speakers, kStamp), 1500ms, "Speakers", T::bar(0.4)},
+        {"the volume pill as its pane sets it",
+         [](SettingsStore& s) {
+             s.setSoundDuration(10);
+             s.setSoundHideLabel(true);
+             s.setSoundShowPercentage(true);
+             s.setSoundBarStyle(BarStyle::decibel);
+             s.setSoundSpeed(HUDSpeed::smooth);
+         },
+         ActivityPayloads::audio(speakers, kStamp), 10s, std::nullopt,
+         T::bar(0.4, {.style = BarStyle::decibel, .speed = HUDSpeed::smooth, .showsPercentage = true})},
+        {"a muted output keeps its empty bar in the pane's look",
+         [](SettingsStore& s) { s.setSoundBarStyle(BarStyle::accent); },
+         ActivityPayloads::audio({.volume = 0.4, .isMuted = true, .deviceName = "Speakers"}, kStamp), 1500ms,
+         "Speakers", T::bar(0, {.style = BarStyle::accent})},
+        {"the brightness pill at the defaults glows", [](SettingsStore&) {},
+         ActivityPayloads::brightness(0.5, kStamp), 1500ms, "Built-in Display",
+         T::bar(0.5, {.style = BarStyle::glow})},
+        {"the display's hidden label has no control: its pills keep theirs",
+         [](SettingsStore& s) {
+             s.setDisplayHideLabel(true);
+             s.setDisplayDuration(0.5);
+             s.setDisplayShowPercentage(true);
+             s.setDisplaySpeed(HUDSpeed::instant);
+         },
+         ActivityPayloads::brightness(0.5, kStamp), 500ms, "Built-in Display",
+         T::bar(0.5, {.style = BarStyle::glow, .speed = HUDSpeed::instant, .showsPercentage = true})},
+        {"the keyboard's pill follows the Display pane",
+         [](SettingsStore& s) {
+             s.setDisplayBarStyle(BarStyle::white);
+             s.setDisplayDuration(3);
+             s.setSoundBarStyle(BarStyle::decibel);
+         },
+         ActivityPayloads::keyboardBacklight(0.25, kStamp), 3s, "Keyboard Brightness", T::bar(0.25)},
+        {"the volume settings are the volume pill's alone",
+         [](SettingsStore& s) {
+             s.setSoundDuration(8);
+             s.setSoundHideLabel(true);
+         },
+         ActivityPayloads::brightness(0.5, kStamp), 1500ms, "Built-in Display",
+         T::bar(0.5, {.style = BarStyle::glow})},
         {"other kinds are not these panes' business", [](SettingsStore& s) { s.setBatteryDuration(15); },
-         ActivityPayloads::brightness(0.5, kStamp), 1500ms, "Built-in Display", T::bar(0.5)},
+         ActivityPayloads::unlocked(kStamp), 2500ms, "Welcome back", T::none()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);

@@ -5,8 +5,10 @@
 // sound server, in a fresh home that has seen the walkthrough.
 //
 // The app's developer trace names every pill the notch shows ("activity
-// shown <kind> "<title>" / "<subtitle>" <trailing> <stay> s") and every end
-// of one ("activity ended"); nextActivity() hands those lines over in order,
+// shown <kind> "<title>" / "<subtitle>" <trailing> <stay> s"), every pill
+// taken down because its activity was switched off ("activity taken down
+// <kind>: switched off") and every end of one ("activity ended");
+// nextActivity() hands those lines over in order,
 // with the time the test first saw each, so a pill's stay is measured from
 // outside. Settings change the way a user without a mouse changes them: the
 // settings window opened on a pane (VUDE_SETTINGS), the keyboard focus moved
@@ -170,6 +172,13 @@ protected:
     void pressKeys(const QStringList& keys)
     {
         ASSERT_TRUE(xdotool(QStringList{"key", "--window", m_settingsWindow, "--delay", "50"} + keys));
+    }
+
+    /// Presses `keys` (X key names) as a keyboard would, for whoever holds
+    /// them: the media keys the app grabs, say.
+    void pressKeysAnywhere(const QStringList& keys)
+    {
+        ASSERT_TRUE(xdotool(QStringList{"key", "--delay", "50"} + keys));
     }
 
     /// Presses Tab `tabs` times in the settings window (from wherever the
