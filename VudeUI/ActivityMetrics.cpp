@@ -51,8 +51,13 @@ double ActivityMetrics::leadingWidth(const ActivityPayload& payload, bool expand
 
 double ActivityMetrics::trailingWidth(const ActivityTrailing& trailing) const
 {
-    if (trailing.as<ActivityTrailing::Bar>())
+    if (const auto* bar = trailing.as<ActivityTrailing::Bar>()) {
+        // Room for the widest level, so the pill keeps its width while the
+        // level moves.
+        if (bar->look.showsPercentage)
+            return kBarWidth + kTextPadding + measure(percentText(1), kAccessorySize, Vude::FontWeight::medium);
         return kBarWidth;
+    }
     if (const auto* percent = trailing.as<ActivityTrailing::Percent>())
         return measure(percentText(percent->fraction), kAccessorySize, Vude::FontWeight::medium) + kTextPadding;
     if (trailing.as<ActivityTrailing::Waveform>())

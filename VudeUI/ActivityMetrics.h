@@ -21,7 +21,8 @@ public:
     /// The glyph and the gap after it: 27, or the artwork's side plus the
     /// gap when that is more (22 + 9 compact, 34 + 9 expanded); 0 for none.
     static double glyphWidth(const ActivityGlyph& glyph, bool expanded);
-    /// The accessory on the trailing side.
+    /// The accessory on the trailing side. A bar that shows its percentage
+    /// adds the room "100%" takes, whatever its level.
     double trailingWidth(const ActivityTrailing& trailing) const;
     /// `text` in the system font at `size` and `weight`, rounded up to a whole point.
     double measure(std::string_view text, double size, Vude::FontWeight weight) const;

@@ -5,8 +5,8 @@
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeUI/Tokens.h"
+#include "VudeUI/qt/CapsuleGlow.h"
 #include "VudeUI/qt/ContinuousCorners.h"
-#include "VudeUI/qt/GaussianBlur.h"
 #include "VudeUI/qt/QtTokens.h"
 #include "VudeUI/qt/SymbolCatalog.h"
 
@@ -62,33 +62,12 @@ const QImage& glowImage(qreal devicePixelRatio)
     const auto found = cache.find(devicePixelRatio);
     if (found != cache.end())
         return found->second;
-    const double sigma = BarPreview::glowRadius / 2;
-    const double margin = std::ceil(3 * sigma);
-    const QSizeF size = BarPreview::capsule + QSizeF(2 * margin, 2 * margin);
-    QImage silhouette(QSize(int(std::ceil(size.width() * devicePixelRatio)),
-                            int(std::ceil(size.height() * devicePixelRatio))),
-                      QImage::Format_ARGB32_Premultiplied);
-    silhouette.fill(Qt::transparent);
-    {
-        QPainter painter(&silhouette);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(devicePixelRatio, devicePixelRatio);
-        painter.fillPath(capsulePath(QRectF(QPointF(margin, margin), BarPreview::capsule)), Qt::black);
-    }
-    const QImage blurred =
-        gaussianBlurred(silhouette.convertToFormat(QImage::Format_Alpha8), sigma * devicePixelRatio);
-    QImage glow(blurred.size(), QImage::Format_ARGB32_Premultiplied);
-    glow.fill(Qt::transparent);
-    {
-        QPainter painter(&glow);
-        painter.drawImage(0, 0, blurred);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        QColor colour = toQColor(Vude::Accent::x500);
-        colour.setAlphaF(colour.alphaF() * BarPreview::glowOpacity);
-        painter.fillRect(glow.rect(), colour);
-    }
-    glow.setDevicePixelRatio(devicePixelRatio);
-    return cache.emplace(devicePixelRatio, std::move(glow)).first->second;
+    QColor colour = toQColor(Vude::Accent::x500);
+    colour.setAlphaF(colour.alphaF() * BarPreview::glowOpacity);
+    return cache
+        .emplace(devicePixelRatio,
+                 CapsuleGlow::image(BarPreview::capsule, BarPreview::glowRadius, colour, devicePixelRatio))
+        .first->second;
 }
 
 template <typename Value>
@@ -195,12 +174,8 @@ void BarPreview::paint(QPainter& painter, const QRectF& box, BarStyle style)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF rect = capsuleRect(box);
-    if (style == BarStyle::glow) {
-        const QImage& glow = glowImage(painter.device() ? painter.device()->devicePixelRatioF() : 1);
-        const QSizeF glowSize = glow.deviceIndependentSize();
-        painter.drawImage(QPointF(rect.center().x() - glowSize.width() / 2, rect.center().y() - glowSize.height() / 2),
-                          glow);
-    }
+    if (style == BarStyle::glow)
+        CapsuleGlow::draw(painter, rect, glowImage(painter.device() ? painter.device()->devicePixelRatioF() : 1));
     const QColor accent = toQColor(Vude::Accent::x500);
     const QBrush fill =
         style == BarStyle::decibel ? horizontalGradient(rect, toQColor(Vude::Accent::x700), accent) : QBrush(accent);

@@ -102,4 +102,66 @@ TEST(ActivityPillLayoutTest, WingsAroundTheCutout)
     EXPECT_EQ(squeezed.text.width, 0);
 }
 
+// Each bar style is painted as the settings' preview of it shows it: the
+// white bar of the plain pill, the accent, the accent with its glow, and the
+// decibel gradient from the darker accent to the accent. The track is the
+// same for all.
+TEST(ActivityPillLayoutTest, EachBarStyleIsPaintedAsItsPreview)
+{
+    using C = Vude::Color;
+    struct Row {
+        BarStyle style;
+        C fill;
+        std::optional<C> fillEnd;
+        std::optional<C> glow;
+    } rows[] = {
+        {BarStyle::white, Vude::Stone::x100, std::nullopt, std::nullopt},
+        {BarStyle::accent, Vude::Accent::x500, std::nullopt, std::nullopt},
+        {BarStyle::glow, Vude::Accent::x500, std::nullopt, Vude::Accent::x500.withOpacity(0.9)},
+        {BarStyle::decibel, Vude::Accent::x700, Vude::Accent::x500, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(rawValue(row.style));
+        const L::BarPaint paint = L::barPaint(row.style);
+        EXPECT_EQ(paint.track, Vude::Ink::x700);
+        EXPECT_EQ(paint.fill, row.fill);
+        EXPECT_EQ(paint.fillEnd, row.fillEnd);
+        EXPECT_EQ(paint.glow, row.glow);
+    }
+    EXPECT_EQ(L::barGlowRadius, 5) << "the preview's glow";
+}
+
+// A bar that shows its percentage keeps room for "100%" after it, so neither
+// the bar nor the pill moves while the level does; both parts are laid out
+// from the trailing edge, so a wing too narrow cuts the bar's start only.
+TEST(ActivityPillLayoutTest, ThePercentageFollowsTheBarInRoomForTheWidest)
+{
+    const Size hundred{28, 13};
+    const BarLook plain{};
+    const BarLook percent{.showsPercentage = true};
+    EXPECT_EQ(L::barAccessorySize(plain, hundred), L::barSize) << "no room for a percentage it does not show";
+    EXPECT_EQ(L::barAccessorySize(percent, hundred), (Size{92 + 8 + 28, 13}));
+    EXPECT_EQ(L::barAccessorySize(percent, {28, 2}), (Size{128, 4})) << "never lower than the bar";
+
+    struct Row {
+        const char* why;
+        Rect accessory;
+        BarLook look;
+        Rect track;
+        std::optional<Rect> text;
+    } rows[] = {
+        {"the bar alone", {336, 14, 92, 4}, plain, {336, 14, 92, 4}, std::nullopt},
+        {"bar, gap, then the percentage at the trailing edge", {300, 9.5, 128, 13}, percent, {300, 14, 92, 4},
+         Rect{400, 9.5, 28, 13}},
+        {"cut at its leading edge: the parts keep their places", {320, 9.5, 108, 13}, percent, {300, 14, 92, 4},
+         Rect{400, 9.5, 28, 13}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const L::BarFrames frames = L::barFrames(row.accessory, row.look, hundred);
+        EXPECT_EQ(frames.track, row.track);
+        EXPECT_EQ(frames.percent, row.text);
+    }
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QPaintEvent>
 #include <QLinearGradient>
@@ -482,6 +483,82 @@ TEST_F(NotchRootViewQtTest, TheBarFillsItsShareOfNinetyTwoPoints)
                 << "the track shows where the fill does not";
         }
     }
+}
+
+// Each bar style reads as its preview in the settings: the fill's colour, the
+// decibel gradient over the whole track, the glow around the fill; a bar
+// that shows its percentage has the text after it. One picture per style.
+TEST_F(NotchRootViewQtTest, EachBarStyleLooksLikeItsPreview)
+{
+    const auto near = [](QRgb pixel, const Vude::Color& colour, int tolerance = 3) {
+        return std::abs(qRed(pixel) - colour.red255()) <= tolerance &&
+               std::abs(qGreen(pixel) - colour.green255()) <= tolerance &&
+               std::abs(qBlue(pixel) - colour.blue255()) <= tolerance && qAlpha(pixel) == 255;
+    };
+    const auto mix = [](const Vude::Color& a, const Vude::Color& b, double t) {
+        const auto channel = [t](int x, int y) { return std::uint32_t(std::lround(x + (y - x) * t)); };
+        return Vude::Color(channel(a.red255(), b.red255()) << 16 | channel(a.green255(), b.green255()) << 8 |
+                           channel(a.blue255(), b.blue255()));
+    };
+    struct Row {
+        BarStyle style;
+        const char* picture;
+        Vude::Color atStart;
+        Vude::Color atMiddle;
+        bool glows;
+    } rows[] = {
+        {BarStyle::white, "white", Vude::Stone::x100, Vude::Stone::x100, false},
+        {BarStyle::accent, "accent", Vude::Accent::x500, Vude::Accent::x500, false},
+        {BarStyle::glow, "glow", Vude::Accent::x500, Vude::Accent::x500, true},
+        // The gradient runs over the whole track: half-way along it at 46.5 of 92.
+        {BarStyle::decibel, "decibel", Vude::Accent::x700, mix(Vude::Accent::x700, Vude::Accent::x500, 46.5 / 92),
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.picture);
+        build(handlerGeometry({200, 32}));
+        model->send(NotchEvent::activityArrived(payload(ActivityKind::sound, ActivityPriority::interrupt,
+                                                        ActivityGlyph::none(), std::nullopt, std::nullopt,
+                                                        ActivityTrailing::bar(1, {.style = row.style}))));
+        settle();
+        const QImage image = render();
+        const int left = int(view->contentRect().maxX()) - 92;
+        EXPECT_TRUE(near(image.pixel(left + 2, 16), row.atStart, 4)) << std::hex << image.pixel(left + 2, 16);
+        EXPECT_TRUE(near(image.pixel(left + 46, 16), row.atMiddle, 4)) << std::hex << image.pixel(left + 46, 16);
+        // Three points above the bar: the glow, or the black of the notch.
+        EXPECT_EQ(!opaqueBlack(image.pixel(left + 46, 11)), row.glows) << std::hex << image.pixel(left + 46, 11);
+
+        show(NotchState::activity(payload(ActivityKind::sound, ActivityPriority::interrupt,
+                                          ActivityGlyph::symbol("speaker.wave.2.fill"), "Built-in Speakers",
+                                          std::nullopt, ActivityTrailing::bar(0.6, {.style = row.style}))));
+        saveScreenshot(QStringLiteral("volume-pill-bar-%1").arg(row.picture));
+    }
+
+    // The percentage after the bar, in room for "100%" at the trailing edge.
+    build(handlerGeometry({200, 32}));
+    model->send(NotchEvent::activityArrived(payload(ActivityKind::sound, ActivityPriority::interrupt,
+                                                    ActivityGlyph::none(), std::nullopt, std::nullopt,
+                                                    ActivityTrailing::bar(0.25, {.showsPercentage = true}))));
+    settle();
+    const QImage image = render();
+    const QFontMetricsF metrics(toQFont(Vude::Type_::numeric));
+    const int right = int(view->contentRect().maxX());
+    const int room = int(std::ceil(metrics.horizontalAdvance("100%")));
+    const int trackEnd = right - room - 8;
+    EXPECT_NEAR(countIn(image, 16, trackEnd - 92, trackEnd, lit), 23, 1) << "a quarter of the bar";
+    int textPixels = 0;
+    for (int y = 8; y < 24; ++y)
+        textPixels += countIn(image, y, trackEnd + 1, right, [](QRgb p) { return qAlpha(p) == 255 && qRed(p) > 80; });
+    EXPECT_GT(textPixels, 20) << "\"25%\" after the bar";
+    show(NotchState::activity(payload(ActivityKind::sound, ActivityPriority::interrupt,
+                                      ActivityGlyph::symbol("speaker.wave.2.fill"), "Built-in Speakers", std::nullopt,
+                                      ActivityTrailing::bar(0.25, {.style = BarStyle::decibel,
+                                                                   .showsPercentage = true}))));
+    saveScreenshot("volume-pill-bar-decibel-percentage");
+    show(NotchState::activity(payload(ActivityKind::display, ActivityPriority::interrupt,
+                                      ActivityGlyph::symbol("sun.max.fill"), "Built-in Display", std::nullopt,
+                                      ActivityTrailing::bar(0.8, {.style = BarStyle::glow}))));
+    saveScreenshot("brightness-pill-bar-glow");
 }
 
 // The ring starts at 12 o'clock and runs clockwise; it has no track.

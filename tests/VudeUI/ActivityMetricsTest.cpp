@@ -63,6 +63,10 @@ TEST_F(ActivityMetricsTest, TrailingWidths)
     } rows[] = {
         {ActivityTrailing::none(), 0, {}, "nothing"},
         {ActivityTrailing::bar(0.5), 88, {}, "the bar"},
+        {ActivityTrailing::bar(0.5, {.style = BarStyle::decibel}), 88, {}, "the bar in any style"},
+        // "100%": 4 * 11 * 0.5 + 0.25 = 22.25, rounded up to 23.
+        {ActivityTrailing::bar(0.05, {.showsPercentage = true}), 88 + 8 + 23, {{"100%", 11, Weight::medium}},
+         "a bar and its percentage keep room for 100 %, so the pill holds its width while the level moves"},
         {ActivityTrailing::waveform(true), 42, {}, "the waveform"},
         // "45%" is 3 bytes: 3 * 11 * 0.5 + 0.25 = 16.75, rounded up to 17.
         {ActivityTrailing::percent(0.456), 17 + 8, {{"45%", 11, Weight::medium}}, "percent, truncated"},

@@ -33,6 +33,50 @@ double ActivityPillLayout::barFillWidth(double value)
     return barSize.width * std::min(value, 1.0);
 }
 
+ActivityPillLayout::BarPaint ActivityPillLayout::barPaint(BarStyle style)
+{
+    BarPaint paint{.track = Vude::Ink::x700, .fill = Vude::Stone::x100, .fillEnd = {}, .glow = {}};
+    switch (style) {
+    case BarStyle::white:
+        break;
+    case BarStyle::accent:
+        paint.fill = Vude::Accent::x500;
+        break;
+    case BarStyle::glow:
+        paint.fill = Vude::Accent::x500;
+        paint.glow = Vude::Accent::x500.withOpacity(barGlowOpacity);
+        break;
+    case BarStyle::decibel:
+        paint.fill = Vude::Accent::x700;
+        paint.fillEnd = Vude::Accent::x500;
+        break;
+    }
+    return paint;
+}
+
+Size ActivityPillLayout::barAccessorySize(const BarLook& look, Size percentText)
+{
+    if (!look.showsPercentage)
+        return barSize;
+    return {barSize.width + percentSpacing + percentText.width, std::max(barSize.height, percentText.height)};
+}
+
+ActivityPillLayout::BarFrames ActivityPillLayout::barFrames(const Rect& accessory, const BarLook& look,
+                                                            Size percentText)
+{
+    // From the trailing edge: a wing too narrow for the accessory cuts its
+    // leading end, never moves the parts.
+    BarFrames frames;
+    double trackEnd = accessory.maxX();
+    if (look.showsPercentage) {
+        frames.percent = Rect{accessory.maxX() - percentText.width, accessory.midY() - percentText.height / 2,
+                              percentText.width, percentText.height};
+        trackEnd = frames.percent->x - percentSpacing;
+    }
+    frames.track = {trackEnd - barSize.width, accessory.midY() - barSize.height / 2, barSize.width, barSize.height};
+    return frames;
+}
+
 double ActivityPillLayout::ringFraction(double fraction)
 {
     if (!(fraction > 0))

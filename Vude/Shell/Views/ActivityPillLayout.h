@@ -9,6 +9,9 @@
 #include "VudeKit/ActivityModels.h"
 #include "VudeKit/Geometry.h"
 #include "VudeUI/ActivityMetrics.h"
+#include "VudeUI/Tokens.h"
+
+#include <optional>
 
 struct ActivityPillLayout {
     /// Between the glyph and the text block.
@@ -31,6 +34,38 @@ struct ActivityPillLayout {
     static constexpr double waveformSpacing = 2.5;
     static constexpr double waveformMaxHeight = 14;
     static constexpr double waveformMinHeight = 3;
+
+    /// Between a level bar and the percentage after it.
+    static constexpr double percentSpacing = 8;
+    /// The glow of a glowing bar: its blur's reach and its strength.
+    static constexpr double barGlowRadius = 5;
+    static constexpr double barGlowOpacity = 0.9;
+
+    /// How a level bar of `style` is painted, as the settings' previews show
+    /// it: the track, the fill (a gradient over the whole track when
+    /// `fillEnd` is set, so the level reads off the colour the fill reaches)
+    /// and whether a soft glow of `glow` lies under the fill.
+    struct BarPaint {
+        Vude::Color track;
+        Vude::Color fill;
+        std::optional<Vude::Color> fillEnd;
+        std::optional<Vude::Color> glow;
+        bool operator==(const BarPaint&) const = default;
+    };
+    static BarPaint barPaint(BarStyle style);
+
+    /// The bar accessory's size: the bar, and after it room for the widest
+    /// percentage (`percentText`, "100%" as measured) when it shows one.
+    static Size barAccessorySize(const BarLook& look, Size percentText);
+    /// Both laid out from the accessory's trailing edge.
+    struct BarFrames {
+        /// The bar's 92 × 4 track.
+        Rect track;
+        /// The percentage's room after it (its text aligned to the trailing
+        /// edge); none when the bar shows no percentage.
+        std::optional<Rect> percent;
+    };
+    static BarFrames barFrames(const Rect& accessory, const BarLook& look, Size percentText);
 
     /// The text block shows when expanded, or when there is no subtitle: a
     /// compact pill with a subtitle shows its glyph and accessory only.

@@ -3,12 +3,14 @@
 #include "Vude/Shell/Views/ArtworkView.h"
 #include "Vude/Shell/Views/WaveformView.h"
 #include "VudeUI/PercentText.h"
+#include "VudeUI/qt/CapsuleGlow.h"
 #include "VudeUI/qt/QtPath.h"
 #include "VudeUI/qt/QtTokens.h"
 #include "VudeUI/qt/SpringAnimator.h"
 #include "VudeUI/qt/SymbolCatalog.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,14 +42,21 @@ std::optional<QString> accessoryText(const ActivityTrailing& trailing)
     return std::nullopt;
 }
 
-void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour)
+void fillCapsule(QPainter& painter, const QRectF& rect, const QBrush& brush)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     const double radius = std::min(rect.width(), rect.height()) / 2;
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, colour);
+    painter.fillPath(path, brush);
+}
+
+/// The room the widest percentage takes: "100%" in the accessory's font.
+Size percentTextSize()
+{
+    const QFontMetricsF metrics(toQFont(Vude::Type_::numeric));
+    return {std::ceil(metrics.horizontalAdvance(qText(percentText(1)))), std::ceil(metrics.height())};
 }
 
 } // namespace
@@ -115,8 +124,8 @@ void ActivityPillView::adoptParts()
 Size ActivityPillView::accessorySize() const
 {
     const ActivityTrailing& trailing = m_payload.trailing();
-    if (trailing.as<ActivityTrailing::Bar>())
-        return ActivityPillLayout::barSize;
+    if (const auto* bar = trailing.as<ActivityTrailing::Bar>())
+        return ActivityPillLayout::barAccessorySize(bar->look, percentTextSize());
     if (m_waveform)
         return m_waveform->size();
     if (const std::optional<QString> text = accessoryText(trailing)) {
@@ -226,12 +235,8 @@ void ActivityPillView::paintTextBlock(QPainter& painter, const QRectF& frame) co
 void ActivityPillView::paintAccessory(QPainter& painter, const QRectF& frame) const
 {
     const ActivityTrailing& trailing = m_payload.trailing();
-    if (trailing.as<ActivityTrailing::Bar>()) {
-        const Size bar = ActivityPillLayout::barSize;
-        const QRectF track(frame.right() - bar.width, frame.center().y() - bar.height / 2, bar.width, bar.height);
-        fillCapsule(painter, track, toQColor(Vude::Ink::x700));
-        fillCapsule(painter, QRectF(track.topLeft(), QSizeF(m_levels->value()[0], bar.height)),
-                    toQColor(Vude::Stone::x100));
+    if (const auto* bar = trailing.as<ActivityTrailing::Bar>()) {
+        paintBar(painter, frame, *bar);
     } else if (m_waveform) {
         m_waveform->paint(painter, frame);
     } else if (const std::optional<QString> text = accessoryText(trailing)) {
@@ -242,4 +247,48 @@ void ActivityPillView::paintAccessory(QPainter& painter, const QRectF& frame) co
         painter.drawText(frame, Qt::AlignRight | Qt::AlignVCenter,
                          metrics.elidedText(*text, Qt::ElideRight, frame.width()));
     }
+}
+
+void ActivityPillView::paintBar(QPainter& painter, const QRectF& frame, const ActivityTrailing::Bar& bar) const
+{
+    const Size percentSize = percentTextSize();
+    const ActivityPillLayout::BarFrames frames =
+        ActivityPillLayout::barFrames(toRect(frame), bar.look, percentSize);
+    const ActivityPillLayout::BarPaint look = ActivityPillLayout::barPaint(bar.look.style);
+    const QRectF track = toQRectF(frames.track);
+    fillCapsule(painter, track, toQColor(look.track));
+    const QRectF fill(track.topLeft(), QSizeF(m_levels->value()[0], track.height()));
+    if (look.glow && fill.width() > 0)
+        CapsuleGlow::draw(painter, fill, glowFor(fill.size(), toQColor(*look.glow), painter));
+    QBrush brush(toQColor(look.fill));
+    if (look.fillEnd) {
+        // Over the whole track: the colour the fill reaches tells the level.
+        QLinearGradient gradient(track.topLeft(), track.topRight());
+        gradient.setColorAt(0, toQColor(look.fill));
+        gradient.setColorAt(1, toQColor(*look.fillEnd));
+        brush = QBrush(gradient);
+    }
+    fillCapsule(painter, fill, brush);
+
+    if (frames.percent) {
+        const QFont font = toQFont(Vude::Type_::numeric);
+        painter.setFont(font);
+        painter.setPen(toQColor(Vude::Stone::x200));
+        painter.drawText(toQRectF(*frames.percent), Qt::AlignRight | Qt::AlignVCenter,
+                         qText(percentText(bar.fraction)));
+    }
+}
+
+const QImage& ActivityPillView::glowFor(QSizeF size, const QColor& colour, const QPainter& painter) const
+{
+    // Blurred again only when the fill's width in device pixels changes: once
+    // per frame while the level moves, never while it rests.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const GlowKey key{std::lround(size.width() * ratio), std::lround(size.height() * ratio), ratio, colour.rgba()};
+    if (!(key == m_glowKey) || m_glow.isNull()) {
+        m_glowKey = key;
+        m_glow = CapsuleGlow::image(QSizeF(double(key.width) / ratio, double(key.height) / ratio),
+                                    ActivityPillLayout::barGlowRadius, colour, ratio);
+    }
+    return m_glow;
 }

@@ -16,6 +16,7 @@
 #include "VudeUI/Tokens.h"
 #include "Vude/Shell/Views/ActivityPillLayout.h"
 
+#include <QImage>
 #include <QObject>
 #include <QRectF>
 
@@ -71,6 +72,10 @@ private:
     void paintGlyph(QPainter& painter, const QRectF& frame) const;
     void paintTextBlock(QPainter& painter, const QRectF& frame) const;
     void paintAccessory(QPainter& painter, const QRectF& frame) const;
+    // The level bar in its look, and its percentage when it shows one.
+    void paintBar(QPainter& painter, const QRectF& frame, const ActivityTrailing::Bar& bar) const;
+    // The glow under a fill of `size`, kept while the fill keeps its size.
+    const QImage& glowFor(QSizeF size, const QColor& colour, const QPainter& painter) const;
 
     ActivityPayload m_payload;
     bool m_expanded;
@@ -84,4 +89,13 @@ private:
     std::unique_ptr<WaveformView> m_waveform;
     /// The bar's value and the ring's fraction as drawn.
     std::unique_ptr<SpringAnimator> m_levels;
+    struct GlowKey {
+        long width = 0;
+        long height = 0;
+        qreal ratio = 0;
+        QRgb colour = 0;
+        bool operator==(const GlowKey&) const = default;
+    };
+    mutable GlowKey m_glowKey;
+    mutable QImage m_glow;
 };
