@@ -4,6 +4,7 @@
 #include "VudeServices/ScreenCoordinates.h"
 #include "VudeSync/DidoDivuzerore.h"
 #include "Vude/Shell/NotchDropLanes.h"
+#include "Vude/Shell/NotchMotion.h"
 #include "Vude/Shell/NotchPanel.h"
 
 #include <set>
@@ -134,8 +135,7 @@ void NotchViewModel::send(const NotchEvent& event)
     const NotchState next = m_machine.state();
 
     if (!(next == old)) {
-        m_animation = Vude::Motion::respectingReduceMotion(next.isOpen() ? Vude::Motion::open : Vude::Motion::close,
-                                                           reducesMotion());
+        m_animation = NotchMotion::forChange(old, next, reducesMotion());
         m_state = next;
         emit stateChanged();
         if (onGeometryChange)
@@ -249,8 +249,8 @@ void NotchViewModel::resizeWindow(const NotchState& to)
     }
     // Shrink once the new state's animation has settled, and only if that
     // state is still shown then; its size is read again at that moment.
-    m_scheduler.after(NotchSizing::shrinkDelayTo(to), [self = QPointer<NotchViewModel>(this),
-                                                       weakPanel = QPointer<NotchPanel>(panel), to] {
+    m_scheduler.after(NotchMotion::shrinkDelay(to, m_animation), [self = QPointer<NotchViewModel>(this),
+                                                                   weakPanel = QPointer<NotchPanel>(panel), to] {
         if (!self || !weakPanel || !(self->m_state == to))
             return;
         self->placePanel(*weakPanel, self->currentCanvasSize());

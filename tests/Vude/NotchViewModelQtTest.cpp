@@ -185,6 +185,25 @@ TEST(NotchViewModelQtTest, OpeningGrowsAtOnceAndClosingShrinksAfterTheCloseAnima
     EXPECT_EQ(rig.frame(), (Rect{608, 0, 224, 38}));
 }
 
+// A volume pill at the smooth speed comes and goes on its slower spring,
+// and the window waits for it before it shrinks.
+TEST(NotchViewModelQtTest, AHUDPillMovesAtItsSpeedAndTheWindowWaitsForIt)
+{
+    Rig rig;
+    const auto volume = pill("Speakers", ActivityTrailing::bar(0.5, {.speed = HUDSpeed::smooth}),
+                             ActivityKind::sound, ActivityPriority::interrupt);
+    rig.model->send(NotchEvent::activityArrived(volume));
+    EXPECT_EQ(rig.model->animation(), Vude::Motion::hud(Vude::HUDSpeed::smooth));
+    const Rect shown = rig.frame();
+
+    rig.model->send(NotchEvent::activityTimedOut());
+    EXPECT_EQ(rig.model->animation(), Vude::Motion::hud(Vude::HUDSpeed::smooth)) << "it leaves at its speed";
+    rig.scheduler.advance(499ms);
+    EXPECT_EQ(rig.frame(), shown) << "the smooth spring still runs in the pill's window";
+    rig.scheduler.advance(1ms);
+    EXPECT_EQ(rig.panel->currentCanvas(), (Size{224, 38}));
+}
+
 TEST(NotchViewModelQtTest, AShrinkIsDroppedWhenTheNotchReopensFirst)
 {
     Rig rig;
