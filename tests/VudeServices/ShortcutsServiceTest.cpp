@@ -21,10 +21,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What could be read; a /proc file whose process ends meanwhile reads short.
 std::string readFile(const fs::path& path)
 {
     std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(stream), {});
+    } catch (const std::ios_base::failure&) {
+    }
+    return text;
 }
 
 ShortcutEntry entry(std::string name, std::optional<std::string> textInput = std::nullopt)
@@ -266,11 +272,13 @@ TEST(ShortcutRunURLTest, ParsingGivesBackWhatWasSent)
 }
 
 // The service and the real runner together, over the test's own
-// Application Support folder.
+// Application Support folder: a data folder of its own, as tests of this
+// program run side by side and each writes its own "Echo Input".
 class ShortcutsEndToEndTest : public ::testing::Test {
 protected:
     ShortcutsEndToEndTest()
-        : folder(ShortcutsFolder::directory())
+        : dataHome("XDG_DATA_HOME", scratch.filePath("data").toStdString())
+        , folder(ShortcutsFolder::directory())
         , marker(fs::path(scratch.path().toStdString()) / "marker")
     {
         fs::create_directories(folder);
@@ -290,6 +298,25 @@ protected:
     }
 
     QTemporaryDir scratch;
+    // Set before the folder is looked up; the runner inherits it.
+    struct ScopedVariable {
+        ScopedVariable(const char* name, const std::string& value)
+            : name(name)
+        {
+            if (const char* old = std::getenv(name))
+                previous = old;
+            ::setenv(name, value.c_str(), 1);
+        }
+        ~ScopedVariable()
+        {
+            if (previous)
+                ::setenv(name, previous->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+        const char* name;
+        std::optional<std::string> previous;
+    } dataHome;
     fs::path folder;
     fs::path marker;
 };
