@@ -55,7 +55,7 @@ double ActivityMetrics::trailingWidth(const ActivityTrailing& trailing) const
         // Room for the widest level, so the pill keeps its width while the
         // level moves.
         if (bar->look.showsPercentage)
-            return kBarWidth + kTextPadding + measure(percentText(1), kAccessorySize, Vude::FontWeight::medium);
+            return kBarWidth + kTextPadding + measure(levelPercentText(1), kAccessorySize, Vude::FontWeight::medium);
         return kBarWidth;
     }
     if (const auto* percent = trailing.as<ActivityTrailing::Percent>())

@@ -2,6 +2,7 @@
 
 #include "VudeKit/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -19,4 +20,10 @@ std::string percentText(double fraction)
     for (int step = 0; step < kNudgeUlps; ++step)
         percent = std::nextafter(percent, awayFromZero);
     return formatInteger(saturatingCast<std::int64_t>(percent)) + "%";
+}
+
+std::string levelPercentText(double fraction)
+{
+    const double percent = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0) * 100;
+    return formatInteger(saturatingRound<std::int64_t>(percent)) + "%";
 }

@@ -26,7 +26,7 @@ std::string ActivityRouting::traceLine(const ActivityPayload& payload)
         accessory = "bar " + formatShortest(bar->fraction) + " " + std::string(rawValue(bar->look.style)) + " " +
                     std::string(rawValue(bar->look.speed));
         if (bar->look.showsPercentage)
-            accessory += " \"" + percentText(bar->fraction) + "\"";
+            accessory += " \"" + levelPercentText(bar->fraction) + "\"";
     }
     else if (const auto* percent = trailing.as<ActivityTrailing::Percent>())
         accessory = "percent " + formatShortest(percent->fraction);

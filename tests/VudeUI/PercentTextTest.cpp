@@ -46,4 +46,29 @@ TEST(PercentText, EveryWholePercentReadsAsWritten)
     }
 }
 
+// A level bar's percentage reads as the sound server and the desktop's
+// sliders say the level: to the nearest whole percent.
+TEST(PercentText, ALevelReadsToTheNearestWholePercent)
+{
+    struct Row {
+        double fraction;
+        const char* expected;
+        const char* why;
+    } rows[] = {
+        {19661 / 65536.0, "30%", "a volume set to 30 % (0.29998779296875)"},
+        {4096 / 65536.0, "6%", "one key step, 6.25 %"},
+        {2 / 3.0, "67%", "a keyboard at two of three steps"},
+        {0.56, "56%", "a panel at 56 of 100"},
+        {0.995, "100%", "as the server rounds it"},
+        {0, "0%", "muted"},
+        {-0.2, "0%", "below the bar: empty"},
+        {1.5, "100%", "above the bar: full"},
+        {std::nan(""), "0%", "NaN"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(levelPercentText(row.fraction), row.expected) << row.why;
+    for (int percent = 0; percent <= 100; ++percent)
+        EXPECT_EQ(levelPercentText(percent / 100.0), std::to_string(percent) + "%");
+}
+
 } // namespace

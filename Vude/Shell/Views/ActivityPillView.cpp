@@ -56,7 +56,7 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QBrush& brush)
 Size percentTextSize()
 {
     const QFontMetricsF metrics(toQFont(Vude::Type_::numeric));
-    return {std::ceil(metrics.horizontalAdvance(qText(percentText(1)))), std::ceil(metrics.height())};
+    return {std::ceil(metrics.horizontalAdvance(qText(levelPercentText(1)))), std::ceil(metrics.height())};
 }
 
 } // namespace
@@ -275,7 +275,7 @@ void ActivityPillView::paintBar(QPainter& painter, const QRectF& frame, const Ac
         painter.setFont(font);
         painter.setPen(toQColor(Vude::Stone::x200));
         painter.drawText(toQRectF(*frames.percent), Qt::AlignRight | Qt::AlignVCenter,
-                         qText(percentText(bar.fraction)));
+                         qText(levelPercentText(bar.fraction)));
     }
 }
 
