@@ -22,7 +22,7 @@ std::unique_ptr<XcbConnection> XcbConnection::open(const std::string& displayNam
 }
 
 XcbConnection::XcbConnection(xcb_connection_t* connection, int screenNumber, std::string displayName)
-    : m_connection(connection), m_displayName(std::move(displayName))
+    : m_connection(connection), m_screenNumber(screenNumber), m_displayName(std::move(displayName))
 {
     m_root = rootWindowOf(connection, screenNumber);
 

@@ -33,6 +33,8 @@ public:
 
     xcb_connection_t* connection() const { return m_connection; }
     xcb_window_t rootWindow() const { return m_root; }
+    /// The screen the connection's root window belongs to.
+    int screenNumber() const { return m_screenNumber; }
     /// The display name this connection was opened with (":1").
     const std::string& displayName() const { return m_displayName; }
 
@@ -72,6 +74,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
+    int m_screenNumber = 0;
     std::string m_displayName;
     QSocketNotifier* m_notifier = nullptr;
     std::map<int, EventHandler> m_handlers;

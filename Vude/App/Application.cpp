@@ -7,6 +7,7 @@
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/X11FrontmostApplication.h"
 #include "Platform/Input/XcbConnection.h"
+#include "Platform/Shell/SelectionOwnerWatch.h"
 #include "Platform/Settings/PortalReduceMotionSetting.h"
 #include "Vude/App/AppDelegate.h"
 #include "Vude/App/ControllerNotchShell.h"
@@ -160,6 +161,18 @@ Application::Application(QObject* parent)
                     .defaults = UserDefaults::standard(),
                     .environment = parts.environment,
                     .hasTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                    // A tray takes the X selection named after the screen.
+                    .watchTray = [&parts](std::function<void()> mayHaveTray) -> std::shared_ptr<void> {
+                        if (!parts.x11)
+                            return nullptr;
+                        auto watch = std::make_shared<SelectionOwnerWatch>(
+                            *parts.x11, "_NET_SYSTEM_TRAY_S" + std::to_string(parts.x11->screenNumber()),
+                            [mayHaveTray = std::move(mayHaveTray)](xcb_window_t owner) {
+                                if (owner != XCB_WINDOW_NONE)
+                                    mayHaveTray();
+                            });
+                        return watch->isAvailable() ? watch : nullptr;
+                    },
                     .writeOutput = writeStandardOutput,
                     .quit = [] { QCoreApplication::quit(); },
                     .pushState = [sync] { return sync ? sync->coordinator().push().description() : std::string("pending"); },

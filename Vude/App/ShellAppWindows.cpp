@@ -143,6 +143,7 @@ ShellAppWindows::~ShellAppWindows()
     for (auto& task : m_burst)
         task.cancel();
     m_trayWatch.cancel();
+    m_trayWatcher.reset();
     if (auto* window = dynamic_cast<SettingsWindow*>(m_settingsWindow.data()))
         window->save();
     delete m_settingsWindow.data();
@@ -211,7 +212,16 @@ void ShellAppWindows::buildStatusItem()
         return;
     }
     // A panel may bring its tray after the app started (both are started
-    // with the session); the icon goes there once it does.
+    // with the session); the icon goes there once it does. Told when one
+    // comes where the desktop can say, so a desktop without a tray never
+    // wakes the app for it.
+    if (m_desktop.watchTray)
+        m_trayWatcher = m_desktop.watchTray([this] {
+            if (!m_statusItem && trayAvailable())
+                showStatusItem();
+        });
+    if (m_trayWatcher)
+        return;
     m_trayWatch = m_desktop.scheduler.every(trayPollInterval, [this] {
         if (!trayAvailable())
             return;

@@ -54,6 +54,10 @@ public:
         Environment::Lookup environment;
         /// Whether the desktop shows tray icons now.
         std::function<bool()> hasTray;
+        /// Calls its argument whenever a tray may have come, for as long as
+        /// the watch it returns lives; a null watch, or none: the desktop is
+        /// asked every trayPollInterval instead.
+        std::function<std::shared_ptr<void>(std::function<void()> mayHaveTray)> watchTray = {};
         /// The save panel; none when cancelled. Default: a file dialog.
         std::function<std::optional<std::filesystem::path>()> chooseSaveFile = {};
         /// Tells the user why the export failed. Default: a message box.
@@ -75,7 +79,8 @@ public:
         NotificationCenter* notifications = nullptr;
     };
 
-    /// How often a desktop without a tray is asked whether one appeared.
+    /// How often a desktop without a tray is asked whether one appeared,
+    /// where nothing tells when one does.
     static constexpr Duration trayPollInterval = std::chrono::seconds(5);
     /// How long the settings window's frame waits after a move or resize
     /// before it is saved (each save writes the defaults file).
@@ -130,6 +135,7 @@ private:
     std::unique_ptr<SettingsServices> m_settingsServices;
     QPointer<QWidget> m_onboardingWindow;
     std::vector<ScheduledTask> m_burst;
-    /// Looks for a tray while the desktop has none.
+    /// Looks for a tray while the desktop has none: told, or asking.
+    std::shared_ptr<void> m_trayWatcher;
     ScheduledTask m_trayWatch;
 };

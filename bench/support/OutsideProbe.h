@@ -120,20 +120,17 @@ struct Usage {
     double switches = 0;
 };
 
-/// One process's CPU time (every thread's, living or gone) and wakeups.
+/// One process's CPU time and wakeups, summed over its living threads. The
+/// time is the scheduler's, in nanoseconds (schedstat): the clock ticks of
+/// /proc/<pid>/stat are too coarse for a process that rests.
 inline Usage usageOf(qint64 pid)
 {
     Usage usage;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QByteArray line = stat.readAll();
-        // After the command's closing parenthesis: utime is the 12th field, stime the 13th.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            usage.cpuSeconds = (fields[11].toDouble() + fields[12].toDouble()) / double(::sysconf(_SC_CLK_TCK));
-    }
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task + "/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            usage.cpuSeconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
         QFile status(tasks.filePath(task + "/status"));
         if (!status.open(QIODevice::ReadOnly))
             continue;

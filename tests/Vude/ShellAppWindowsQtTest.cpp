@@ -56,7 +56,7 @@ struct ShellAppWindowsQtTest : ::testing::Test {
 
     ShellAppWindows::Desktop desktop()
     {
-        return ShellAppWindows::Desktop{
+        ShellAppWindows::Desktop made{
             .scheduler = scheduler,
             .clock = rig.bridge.clock,
             .activation = permissions.activation,
@@ -70,6 +70,14 @@ struct ShellAppWindowsQtTest : ::testing::Test {
             .writeOutput = [this](const std::string& text) { output += text; },
             .quit = [this] { ++quits; },
         };
+        if (tellsOfTrays)
+            made.watchTray = [this](std::function<void()> mayHaveTray) -> std::shared_ptr<void> {
+                trayCame = std::move(mayHaveTray);
+                auto watch = std::make_shared<int>(0);
+                trayWatch = watch;
+                return watch;
+            };
+        return made;
     }
 
     ShellAppWindows& make(bool hasTray = false)
@@ -91,6 +99,10 @@ struct ShellAppWindowsQtTest : ::testing::Test {
     RecordingFileRevealer revealer;
     /// Whether the desktop shows a tray now.
     bool trayShown = false;
+    /// Whether the desktop tells when a tray may have come, and how.
+    bool tellsOfTrays = false;
+    std::function<void()> trayCame;
+    std::weak_ptr<void> trayWatch;
     std::optional<std::filesystem::path> chosen;
     std::vector<std::string> errors;
     std::string output;
@@ -167,6 +179,33 @@ TEST_F(ShellAppWindowsQtTest, StatusCommandsStayReachableAsATrayComesAndGoes)
     trayShown = false;
     EXPECT_TRUE(contextMenuHas(AppMenus::exportDiagnosticsTitle));
     EXPECT_TRUE(contextMenuHas("Permissions"));
+}
+
+// Where the desktop tells when a tray comes (X: a new owner of the tray's
+// selection), nothing asks on a timer: a desktop without a tray never wakes
+// the app for it.
+TEST_F(ShellAppWindowsQtTest, ATrayThatComesIsToldNotPolledFor)
+{
+    tellsOfTrays = true;
+    auto& shell = make(false);
+    shell.buildStatusItem();
+    ASSERT_TRUE(trayCame);
+    trayShown = true;
+    scheduler.advance(ShellAppWindows::trayPollInterval * 3);
+    EXPECT_EQ(shell.statusItem(), nullptr) << "nobody asked";
+
+    trayShown = false;
+    trayCame(); // an owner that is no tray Qt can use
+    EXPECT_EQ(shell.statusItem(), nullptr);
+    trayShown = true;
+    trayCame();
+    ASSERT_NE(shell.statusItem(), nullptr);
+    EXPECT_EQ(shell.statusItem()->contextMenu(), shell.statusMenu());
+    trayCame(); // another owner later: still the one item
+    EXPECT_FALSE(contextMenuHas(AppMenus::exportDiagnosticsTitle));
+
+    windows.reset();
+    EXPECT_TRUE(trayWatch.expired()) << "the watch ends with the windows";
 }
 
 TEST_F(ShellAppWindowsQtTest, DeskItemOpensAClosedDeskAndClosesAnOpenOne)
