@@ -258,16 +258,18 @@ protected:
         setPower(false, 60);
     }
 
-    /// Plugged in or not, as UPower says it: OnBattery and the display
-    /// device, one PropertiesChanged each.
+    /// Plugged in or not, as UPower says it: the display device, then
+    /// OnBattery, one PropertiesChanged each. The app may read between the
+    /// two; the device first, that reading already has the new charge, so
+    /// whichever reading makes the pill, the pill has it.
     void setPower(bool onBattery, double percentage)
     {
-        ASSERT_TRUE(testsupport::replied(
-            upower.setProperty(kUPowerPath, "org.freedesktop.UPower", "OnBattery", onBattery)));
         ASSERT_TRUE(testsupport::replied(upower.mock(
             "SetupDisplayDevice", {2u, onBattery ? kDischarging : kCharging, percentage, percentage, 100.0, 10.0,
                                    qlonglong(onBattery ? 5400 : 0), qlonglong(onBattery ? 0 : 1800), true,
                                    QString("battery"), 1u})));
+        ASSERT_TRUE(testsupport::replied(
+            upower.setProperty(kUPowerPath, "org.freedesktop.UPower", "OnBattery", onBattery)));
     }
 
     /// Unplugs and plugs in again until a battery pill shows: a change the
