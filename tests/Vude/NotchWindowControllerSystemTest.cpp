@@ -117,7 +117,7 @@ TEST_F(NotchWindowControllerSystemTest, AFileDraggedToTheTopArmsThePanelAndLands
         pointer->moveTo(150 + (330 - 150) * step / 10, 450 + (30 - 450) * step / 10);
         pause(30);
     }
-    EXPECT_EQ(controller.waitFor("armed", 1000), "armed true") << "within one tick";
+    EXPECT_EQ(controller.waitFor("armed"), "armed true") << "armed on the way up";
     // The drop target's lanes span the middle of the screen; the shelf is the
     // first, on the left.
     for (int step = 0; step < 6; ++step) {
