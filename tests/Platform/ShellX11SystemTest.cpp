@@ -153,6 +153,9 @@ TEST_F(ShellX11SystemTest, CountsEachDragStartedAnywhere)
     X11DragSelectionWatcher watcher(*connection);
     ASSERT_TRUE(watcher.isAvailable());
     EXPECT_EQ(watcher.changeCount(), 0);
+    // The watch counts from when the server has its request; another
+    // client's request may otherwise come first.
+    sync(*connection);
 
     const xcb_window_t source = window(*other);
     const xcb_atom_t xdnd = internAtom(other->connection(), "XdndSelection");
