@@ -32,7 +32,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", Launch::kDefaultPlatform);
     const std::string platform = Launch::platformName(environment);
-    if (const auto problem = Launch::missingDisplayLine(platform, environment, X11Display::canOpen)) {
+    // The probe's connection stays open until Qt has its own: a server that
+    // only the app uses (xvfb-run) resets when its last client leaves, and
+    // may refuse Qt's connection while it does.
+    X11Display::Connection probe;
+    const auto canOpen = [&probe](const std::string& display) {
+        probe = X11Display::open(display);
+        return probe != nullptr;
+    };
+    if (const auto problem = Launch::missingDisplayLine(platform, environment, canOpen)) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 1;
     }
@@ -48,6 +56,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vude: %s\n", settingsLock.error().c_str());
 
     QApplication app(argc, argv);
+    probe.reset();
     // Connecting to a bus waits on its daemon: both connect on the side while
     // the first panel is built, so whoever asks first waits for less.
     std::thread connectBuses([] {

@@ -4,16 +4,21 @@
 
 namespace X11Display {
 
-bool canOpen(const std::string& display)
+void Disconnect::operator()(xcb_connection_t* connection) const
+{
+    xcb_disconnect(connection);
+}
+
+Connection open(const std::string& display)
 {
     if (display.empty())
-        return false;
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        return nullptr;
+    Connection connection(xcb_connect(display.c_str(), nullptr));
     // xcb_connect never returns null; a failed connection is an error object
     // that still has to be released.
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opened;
+    if (xcb_connection_has_error(connection.get()) != 0)
+        return nullptr;
+    return connection;
 }
 
 } // namespace X11Display
