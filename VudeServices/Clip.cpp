@@ -2,6 +2,8 @@
 
 #include "VudeKit/UnicodeText.h"
 
+#include <QCryptographicHash>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -50,6 +52,13 @@ std::optional<Clip> decodeClip(const json& object)
     clip.sourceApp = optionalString(object, "sourceApp", valid);
     if (!valid)
         return std::nullopt;
+    const auto bytes = object.find("bodyBytes");
+    const auto digest = object.find("bodyDigest");
+    if (bytes != object.end() || digest != object.end()) {
+        if (bytes == object.end() || digest == object.end() || !bytes->is_number_unsigned() || !digest->is_string())
+            return std::nullopt;
+        clip.body = ClipBody{bytes->get<std::uint64_t>(), digest->get<std::string>()};
+    }
     return clip;
 }
 
@@ -62,7 +71,36 @@ std::string_view Clip::symbol() const
 
 std::string Clip::preview() const
 {
-    return clipPreview(text);
+    std::string shown = clipPreview(text);
+    // Only the beginning is here: the rest goes on past it.
+    if (body && !shown.ends_with(kEllipsis))
+        shown += kEllipsis;
+    return shown;
+}
+
+bool Clip::sameContent(const Clip& other) const
+{
+    if (kind != other.kind || body.has_value() != other.body.has_value())
+        return false;
+    return body ? *body == *other.body : text == other.text;
+}
+
+std::string_view clipTextBeginning(std::string_view text)
+{
+    if (text.size() <= Clip::inlineTextBytes)
+        return text;
+    std::size_t end = Clip::inlineTextBytes;
+    // Back to the first byte of a character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+std::string clipDigest(std::string_view text)
+{
+    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())),
+                                                       QCryptographicHash::Sha256);
+    return digest.toHex().toStdString();
 }
 
 std::string clipPreview(std::string_view text)
@@ -101,6 +139,10 @@ std::string encodeClipHistory(const std::vector<Clip>& clips)
         object["copiedAt"] = secondsSinceReferenceDate(clip.copiedAt);
         if (clip.sourceApp)
             object["sourceApp"] = *clip.sourceApp;
+        if (clip.body) {
+            object["bodyBytes"] = clip.body->bytes;
+            object["bodyDigest"] = clip.body->digest;
+        }
         list.push_back(std::move(object));
     }
     // Texts come from other programs; a stray invalid byte must not lose the

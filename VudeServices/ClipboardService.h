@@ -10,6 +10,14 @@
 // nothing. Content marked concealed by a password manager is never read
 // beyond its types and never recorded.
 //
+// A history file larger than `syncLoadBytes` is loaded off the main thread:
+// the history is empty until it comes, what is copied meanwhile goes in
+// front of it, and the file is not written before it is in. Texts longer
+// than Clip::inlineTextBytes are kept whole in body files
+// ("ClipboardTexts/<clip id>.txt", written atomically, and moved there from
+// an older history that held them whole), and only their beginning in memory; a
+// restore reads the body, and a missing one restores nothing.
+//
 // Images are always kept as PNG files in the "Clipboard" folder; the list is
 // written to "clipboard.json" only while `persists` is set, off the main
 // thread and coalesced (ClipHistoryWriter): a copy never waits on the disk.
@@ -17,6 +25,11 @@
 // waiting is flushed by flush() and when the service goes. Image files no
 // entry refers to are swept whenever the history is not on disk: at a start
 // without "clipboard.json", on forgetOnDisk() and on clear().
+//
+// A history file that cannot be read or decoded is moved aside, to
+// "clipboard.json.corrupt" (then "-2", ...), said once through the trace, and
+// the history starts empty; the images it may name are kept while it is
+// there. One that cannot be moved is left alone and never written over.
 //
 // Only files directly in the "Clipboard" folder, named as the history names
 // its images, are ever deleted: an image entry of a loaded history that
@@ -32,10 +45,12 @@
 #include "VudeServices/ClipHistoryWriter.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +58,7 @@
 #include <vector>
 
 class QObject;
+class SerialQueue;
 
 /// What a ClipboardService uses besides the pasteboard.
 struct ClipboardServiceOptions {
@@ -56,7 +72,15 @@ struct ClipboardServiceOptions {
     /// Runs the history file's writes; a serial queue of the service's own
     /// when none.
     ClipHistoryWriter::Executor writeExecutor;
-    /// Told, one line each, what was refused in a loaded history.
+    /// Runs the loading of a history file larger than
+    /// ClipboardService::syncLoadBytes; a serial queue of the service's own
+    /// when none.
+    ClipHistoryWriter::Executor loadExecutor;
+    /// Reads an image entry's file for a restore; a serial queue of the
+    /// service's own when none.
+    ClipHistoryWriter::Executor restoreExecutor;
+    /// Told, one line each, what was refused in a loaded history, and that
+    /// an unreadable one was set aside.
     std::function<void(const std::string&)> trace;
 };
 
@@ -83,6 +107,12 @@ public:
 
     static constexpr const char* storeFileName = "clipboard.json";
     static constexpr const char* mediaFolderName = "Clipboard";
+    /// Beside the history file: the bodies of long texts, "<clip id>.txt",
+    /// made with the first one.
+    static constexpr const char* bodyFolderName = "ClipboardTexts";
+    /// A history file up to this size is loaded in the constructor; a
+    /// larger one off the main thread.
+    static constexpr std::uintmax_t syncLoadBytes = std::uintmax_t(1) << 20;
 
     using Options = ClipboardServiceOptions;
 
@@ -99,7 +129,10 @@ public:
     /// Records what was copied since the last poll, if anything.
     void poll();
     /// Puts an entry back on the pasteboard; the next poll does not record
-    /// it again. The entry keeps its place and time.
+    /// it again. The entry keeps its place and time. The pasteboard is
+    /// emptied at once; an image comes from its file off the main thread,
+    /// offered as the PNG it is kept as, unless something else was copied
+    /// or restored meanwhile.
     void restore(const Clip& clip);
     /// Removes the entry with `clip`'s id, and its image file.
     void remove(const Clip& clip);
@@ -132,18 +165,43 @@ public:
     std::int64_t lastChangeCount() const { return m_lastChangeCount; }
     /// Whether a read of the pasteboard is under way.
     bool isReading() const { return m_reading; }
+    /// Whether a large history file is still being loaded.
+    bool isLoading() const { return m_loading; }
+    /// The body file of a long text's clip.
+    std::filesystem::path bodyPath(const Uuid& id) const;
 
 private:
     struct Notice;
     struct Reading;
+    // What a load found: the clips, or why there are none.
+    struct Loaded {
+        std::optional<std::vector<Clip>> clips;
+        std::string error;
+        std::size_t stray = 0;
+        bool movedBodies = false;
+    };
+    // Shared with a load or a restore under way: where to post, unless the
+    // service went.
+    struct LoadState {
+        std::mutex lock;
+        QObject* context = nullptr;
+        std::atomic<bool> cancelled{false};
+    };
 
     void startRead(const Notice& notice);
     void finishRead(const Notice& notice, const Reading& reading, std::optional<PasteboardReadError> error,
                     const std::string& imageName);
     void record(Clip clip);
-    void deleteImage(const Clip& clip);
+    void deleteFiles(const Clip& clip);
     bool isOwnImage(const std::string& storedPath) const;
-    void load();
+    static Loaded loadHistory(const std::filesystem::path& store, const std::filesystem::path& media,
+                              const std::filesystem::path& bodies, const std::atomic<bool>* cancelled);
+    void startLoad();
+    void restoreImage(const std::string& storedPath);
+    void finishLoad(Loaded loaded);
+    void sweepBodies();
+    void setAsideUnreadable(const std::string& why);
+    std::vector<std::optional<std::string>> setAsideHistories() const;
     void sweepLeftovers();
     void sweepImages();
     void save();
@@ -159,7 +217,10 @@ private:
     std::int64_t m_maxItems = 40;
     bool m_persists = false;
     std::filesystem::path m_storeURL;
+    // False while an unreadable history could not be moved aside.
+    bool m_storeWritable = true;
     std::filesystem::path m_mediaDirectory;
+    std::filesystem::path m_bodyDirectory;
     std::int64_t m_lastChangeCount = 0;
     std::function<void(const std::string&)> m_trace;
     std::unique_ptr<ClipHistoryWriter> m_writer;
@@ -170,6 +231,21 @@ private:
     bool m_reading = false;
     std::unique_ptr<Notice> m_waitingNotice;
     std::set<std::string> m_imagesInFlight;
+    std::set<Uuid> m_bodiesInFlight;
+
+    // A large history loading off the main thread; saves wait for it.
+    bool m_loading = false;
+    bool m_saveAfterLoad = false;
+    std::uint64_t m_loadGeneration = 0;
+    ClipHistoryWriter::Executor m_loadExecutor;
+    std::shared_ptr<LoadState> m_loadState;
+    std::unique_ptr<SerialQueue> m_loadQueue;
+
+    // Images being read for a restore; only the latest restore counts.
+    std::uint64_t m_restoreGeneration = 0;
+    ClipHistoryWriter::Executor m_restoreExecutor;
+    std::shared_ptr<LoadState> m_restoreState;
+    std::unique_ptr<SerialQueue> m_restoreQueue;
     // Results of reads come back through it; it dies with the service.
     std::unique_ptr<QObject> m_context;
 };

@@ -119,3 +119,8 @@ void FakePasteboard::writeImage(const QImage& image)
     auto png = ImageCodec::encode(image, options);
     copy({{std::string(PasteboardContent::pngType), png ? *png : std::string()}});
 }
+
+void FakePasteboard::writePNG(std::string png)
+{
+    copy({{std::string(PasteboardContent::pngType), std::move(png)}});
+}

@@ -124,4 +124,8 @@ public:
     virtual void writeString(const std::string& text) = 0;
     virtual void writeFileURLs(const std::vector<std::filesystem::path>& paths) = 0;
     virtual void writeImage(const QImage& image) = 0;
+    /// Offers `png` (PNG bytes) as the clipboard's image: a program that
+    /// pastes it as "image/png" gets these bytes as they are, so nothing is
+    /// decoded or encoded here for a paste, however large the picture.
+    virtual void writePNG(std::string png) = 0;
 };

@@ -169,3 +169,12 @@ void QtPasteboard::writeImage(const QImage& image)
     mimeData->setImageData(image);
     m_clipboard->setMimeData(mimeData, QClipboard::Clipboard);
 }
+
+void QtPasteboard::writePNG(std::string png)
+{
+    if (!m_clipboard)
+        return;
+    auto* mimeData = new QMimeData;
+    mimeData->setData(QString::fromLatin1(PasteboardContent::pngType), QByteArray::fromStdString(png));
+    m_clipboard->setMimeData(mimeData, QClipboard::Clipboard);
+}

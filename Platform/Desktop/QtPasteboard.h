@@ -40,6 +40,7 @@ public:
     void writeString(const std::string& text) override;
     void writeFileURLs(const std::vector<std::filesystem::path>& paths) override;
     void writeImage(const QImage& image) override;
+    void writePNG(std::string png) override;
 
 private:
     void readOnMainThread(QObject* context, ReadJob job, ReadDone done);

@@ -125,6 +125,7 @@ Application::Application(QObject* parent)
                     .frontmostApplication = parts.frontmost.get(),
                 };
                 environment.trace = [&trace](const std::string& line) { trace.trace(line); };
+                environment.writeError = [](const std::string& line) { std::fprintf(stderr, "vude: %s\n", line.c_str()); };
                 if (traceGeometry)
                     // Each line comes with its own line break.
                     environment.geometryTrace = [](const std::string& line) { std::fputs(line.c_str(), stderr); };

@@ -159,8 +159,16 @@ NotchWindowController::NotchWindowController(NotchWindowControllerEnvironment en
                            : std::make_shared<PipelineRunnerAdapter>(PipelineRegistry(), m_env.scheduler);
     if (m_pipelineRunner)
         m_pipelineRegistry = m_pipelineRunner->registry();
+    // What a service set aside at start is said in the trace and to the user.
+    const auto tell = [trace = m_env.trace, writeError = m_env.writeError](const std::string& line) {
+        if (trace)
+            trace(line);
+        if (writeError)
+            writeError(line);
+    };
     QuickAppsServiceOptions quickAppsOptions;
     quickAppsOptions.applicationSupport = support;
+    quickAppsOptions.trace = tell;
     if (m_env.applicationCatalog) {
         m_quickAppsService =
             std::make_shared<QuickAppsService>(containerName, *m_env.applicationCatalog, quickAppsOptions);
@@ -174,7 +182,7 @@ NotchWindowController::NotchWindowController(NotchWindowControllerEnvironment en
         clipboardOptions.clock = &m_env.clock;
         clipboardOptions.applicationSupport = support;
         clipboardOptions.frontmostApplication = m_env.frontmostApplication;
-        clipboardOptions.trace = m_env.trace;
+        clipboardOptions.trace = tell;
         m_clipboardService = std::make_shared<ClipboardService>(m_env.pasteboard, containerName, clipboardOptions);
         // A copy is recorded when its read comes back, after the poll that
         // saw it has returned.

@@ -92,6 +92,9 @@ struct NotchWindowControllerEnvironment {
     std::function<void(std::uint32_t id, std::function<void(bool)> done)> setDefaultAudioOutput{};
     /// Writes a line to the diagnostics trace; nothing when unset.
     std::function<void(const std::string&)> trace{};
+    /// Writes a line the user should see (a history file set aside) to
+    /// standard error; nothing when unset.
+    std::function<void(const std::string&)> writeError{};
     /// Where the per-change "state ..." lines go; nothing when unset. The
     /// application passes standard error when VUDE_TRACE is set.
     std::function<void(const std::string&)> geometryTrace{};

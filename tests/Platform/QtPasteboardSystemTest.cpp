@@ -251,6 +251,13 @@ TEST_F(QtPasteboardSystemTest, WritesReachOtherProgramsAndMoveTheChangeCount)
     EXPECT_EQ(pasted.size(), image.size());
     EXPECT_EQ(pasted.pixel(2, 1), image.pixel(2, 1));
 
+    // Stored PNG bytes are handed over as they are.
+    const std::string stored = QByteArray("\x89PNG\r\n\x1A\n" "not decoded by anyone here", 34).toStdString();
+    count = m_pasteboard.changeCount();
+    m_pasteboard.writePNG(stored);
+    EXPECT_GT(m_pasteboard.changeCount(), count);
+    EXPECT_EQ(m_xclip.paste("image/png"), stored);
+
     // Our own worker reads what our main thread holds, without a deadlock.
     m_pasteboard.writeString("read back");
     std::optional<std::string> text;

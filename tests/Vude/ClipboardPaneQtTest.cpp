@@ -50,7 +50,7 @@ protected:
 
     Clip textClip(const std::string& text)
     {
-        return Clip{Uuid::random(), Clip::Kind::text, text, std::nullopt, rig.clock.now(), std::nullopt};
+        return Clip{Uuid::random(), Clip::Kind::text, text, std::nullopt, rig.clock.now(), std::nullopt, std::nullopt};
     }
 
     void runWrites()

@@ -162,6 +162,17 @@ TEST_F(ClipboardServiceSystemTest, ARestoredEntryIsNotRecordedAgain)
     EXPECT_EQ(m_service->clips().front().text, "third");
 }
 
+TEST_F(ClipboardServiceSystemTest, ARestoredImageIsPastedAsTheStoredPng)
+{
+    copyAndWait("image/png", fixtures::encoded(fixtures::quadrants(8, 6), "PNG"), 1);
+    const Clip image = m_service->clips().front();
+    const std::string stored = fixtures::readFile(*image.storedPath);
+    m_service->restore(image);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return m_xclip.paste("image/png") == stored; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_service->clips().size(), 1u) << "not recorded again";
+}
+
 TEST_F(ClipboardServiceSystemTest, ALongTextPreviewsAsItsFirst120Characters)
 {
     std::string text;

@@ -5,6 +5,7 @@
 #include "Platform/Images/ImageCodec.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,9 @@ protected:
         options.applicationSupport = root();
         // Writes wait until the test runs them, as on a busy worker.
         options.writeExecutor = [this](std::function<void()> job) { m_writeJobs.push_back(std::move(job)); };
+        // A large history loads when the test says, as on a busy worker.
+        options.loadExecutor = [this](std::function<void()> job) { m_loadJobs.push_back(std::move(job)); };
+        options.restoreExecutor = [this](std::function<void()> job) { m_restoreJobs.push_back(std::move(job)); };
         options.trace = [this](const std::string& line) { m_trace.push_back(line); };
         auto service = std::make_unique<ClipboardService>(m_pasteboard, "Vude", options);
         service->setOnChange([this](const std::vector<Clip>& clips) {
@@ -87,8 +91,33 @@ protected:
         return decodeClipHistory(fixtures::readFile(storeFile()));
     }
 
+    // Runs the loads handed to the worker so far, then what they posted.
+    void runLoads()
+    {
+        auto jobs = std::move(m_loadJobs);
+        m_loadJobs.clear();
+        for (auto& job : jobs)
+            job();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // Runs the image reads of restores so far, then what they posted.
+    void runRestores()
+    {
+        auto jobs = std::move(m_restoreJobs);
+        m_restoreJobs.clear();
+        for (auto& job : jobs)
+            job();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    fs::path bodyFolder() const { return container() / "ClipboardTexts"; }
+    std::vector<std::string> bodyFiles() const { return testsupport::folderEntries(bodyFolder()); }
+
     QTemporaryDir m_root;
     std::vector<std::function<void()>> m_writeJobs;
+    std::vector<std::function<void()>> m_loadJobs;
+    std::vector<std::function<void()>> m_restoreJobs;
     std::vector<std::string> m_trace;
     FakePasteboard m_pasteboard;
     ManualClock m_clock{kReferenceDate + std::chrono::hours(24 * 9000)};
@@ -357,6 +386,7 @@ TEST_F(ClipboardServiceTest, RestoringPutsTheEntryBackWithoutRecordingItAgain)
     service().restore(before[0]);
     EXPECT_EQ(m_pasteboard.itemData(FakePasteboard::textType), "https://example.org");
     service().restore(before[1]);
+    runRestores();
     const auto png = m_pasteboard.itemData("image/png");
     ASSERT_TRUE(png.has_value());
     const auto decoded = ImageCodec::decode(*png);
@@ -379,9 +409,50 @@ TEST_F(ClipboardServiceTest, RestoringAnImageWhoseFileIsGoneLeavesThePasteboardE
     const Clip image = service().clips().front();
     fs::remove(*image.storedPath);
     service().restore(image);
+    runRestores();
     EXPECT_TRUE(m_pasteboard.items().empty());
     service().poll();
     EXPECT_EQ(service().clips().size(), 1u);
+}
+
+TEST_F(ClipboardServiceTest, ARestoredImageIsReadOffTheMainThreadAndOfferedAsItsStoredPng)
+{
+    copyImage(fixtures::quadrants(8, 6));
+    const Clip image = service().clips().front();
+    const std::string stored = fixtures::readFile(*image.storedPath);
+
+    // Emptied at once; nothing is decoded or written before the read.
+    service().restore(image);
+    EXPECT_TRUE(m_pasteboard.items().empty());
+    ASSERT_EQ(m_restoreJobs.size(), 1u);
+    runRestores();
+    EXPECT_EQ(m_pasteboard.itemData("image/png"), stored) << "the file's bytes as they are";
+    const int reads = m_pasteboard.readCount();
+    service().poll();
+    EXPECT_EQ(m_pasteboard.readCount(), reads) << "not recorded again";
+
+    // Something copied or restored before the read came back wins.
+    service().restore(image);
+    m_pasteboard.copyText("copied meanwhile");
+    runRestores();
+    EXPECT_EQ(m_pasteboard.itemData(FakePasteboard::textType), "copied meanwhile");
+    service().restore(image);
+    service().restore(Clip{Uuid::random(), Kind::text, "restored after", std::nullopt, m_clock.now(), std::nullopt,
+                           std::nullopt});
+    runRestores();
+    EXPECT_EQ(m_pasteboard.itemData(FakePasteboard::textType), "restored after");
+    EXPECT_FALSE(m_pasteboard.itemData("image/png").has_value());
+
+    // A picture kept in another format is converted there.
+    fixtures::writeFile(*image.storedPath, fixtures::encoded(fixtures::quadrants(8, 6), "BMP"));
+    service().restore(image);
+    runRestores();
+    const auto png = m_pasteboard.itemData("image/png");
+    ASSERT_TRUE(png.has_value());
+    EXPECT_TRUE(png->starts_with("\x89PNG"));
+    const auto decoded = ImageCodec::decode(*png);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(fixtures::showsQuadrantsUpright(decoded->image));
 }
 
 TEST_F(ClipboardServiceTest, AnOwnerThatNeverAnswersCostsOneReadAndRecordsNothing)
@@ -490,21 +561,209 @@ TEST_F(ClipboardServiceTest, AHistoryFoundAtStartIsLoadedButWrittenOnlyWhilePers
     EXPECT_EQ(fixtures::readFile(storeFile()), file);
 }
 
-TEST_F(ClipboardServiceTest, AnUnreadableHistoryStartsEmptyAndIsLeftAlone)
+TEST_F(ClipboardServiceTest, AnUnreadableHistoryIsSetAsideSaidOnceAndStartsEmpty)
 {
-    fs::create_directories(mediaFolder());
-    const std::string file =
-        R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","kind":"video","text":"a","copiedAt":1}])";
-    fixtures::writeFile(storeFile(), file);
-    fixtures::writeFile(mediaFolder() / "0E5C0F2A-9D0B-4B53-8F2B-5B6E8C1D2A3F.png", "maybe named by it");
+    const std::string image = "0E5C0F2A-9D0B-4B53-8F2B-5B6E8C1D2A3F.png";
+    Clip old;
+    old.id = Uuid::random();
+    old.text = "copied last week";
+    old.copiedAt = m_clock.now() - std::chrono::hours(24 * 7);
+    Clip picture = old;
+    picture.id = Uuid::random();
+    picture.kind = Kind::image;
+    picture.text = "Image";
+    picture.storedPath = (mediaFolder() / image).string();
+    const std::string whole = encodeClipHistory({old, picture});
+    std::string oneBadByte = whole;
+    oneBadByte[whole.find("last week")] = '\xFF';
+    const struct {
+        const char* why;
+        std::string file;
+    } rows[] = {
+        {"cut short", whole.substr(0, whole.size() / 2)},
+        {"one byte that is not UTF-8", oneBadByte},
+        {"garbage", "\x89PNG\r\n\x1A\n not a history at all"},
+        {"a kind the history does not know",
+         R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","kind":"video","text":"a","copiedAt":1}])"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        m_service.reset();
+        m_trace.clear();
+        fs::remove_all(container());
+        fs::create_directories(mediaFolder());
+        fixtures::writeFile(storeFile(), row.file);
+        fixtures::writeFile(mediaFolder() / image, "named by the old history");
+
+        EXPECT_TRUE(service().clips().empty());
+        const fs::path setAside = container() / "clipboard.json.corrupt";
+        ASSERT_TRUE(fs::exists(setAside));
+        EXPECT_EQ(fixtures::readFile(setAside), row.file);
+        ASSERT_EQ(m_trace.size(), 1u);
+        EXPECT_NE(m_trace.front().find(setAside.string()), std::string::npos) << m_trace.front();
+
+        // The next save writes a fresh history beside the old one.
+        service().setPersists(true);
+        copyText("fresh");
+        runWrites();
+        EXPECT_EQ(storedClips(), service().clips());
+        EXPECT_EQ(fixtures::readFile(setAside), row.file);
+        EXPECT_EQ(m_trace.size(), 1u);
+
+        // While the old history is kept, so is what it may name; strays go.
+        fixtures::writeFile(mediaFolder() / "1E5C0F2A-9D0B-4B53-8F2B-5B6E8C1D2A3F.png", "stray");
+        service().forgetOnDisk();
+        const bool named = row.file.find(image) != std::string::npos;
+        EXPECT_EQ(imageFiles(), named ? std::vector<std::string>{image} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ClipboardServiceTest, AnUnreadableHistoryThatCannotBeMovedIsNeverWrittenOver)
+{
+    fs::create_directories(container());
+    fixtures::writeFile(storeFile(), "garbage");
+    // Every name it could be moved to is taken.
+    fixtures::writeFile(container() / "clipboard.json.corrupt", "earlier");
+    for (int i = 2; i <= 1000; ++i)
+        fixtures::writeFile(container() / ("clipboard.json.corrupt-" + std::to_string(i)), "earlier");
     EXPECT_TRUE(service().clips().empty());
-    EXPECT_EQ(fixtures::readFile(storeFile()), file);
-    EXPECT_EQ(imageFiles().size(), 1u);
-    // The next save replaces it.
+    ASSERT_EQ(m_trace.size(), 1u);
     service().setPersists(true);
     copyText("fresh");
     runWrites();
-    EXPECT_EQ(decodeClipHistory(fixtures::readFile(storeFile()))->size(), 1u);
+    service().clear();
+    EXPECT_EQ(fixtures::readFile(storeFile()), "garbage");
+    EXPECT_EQ(fixtures::readFile(container() / "clipboard.json.corrupt"), "earlier");
+}
+
+TEST_F(ClipboardServiceTest, ALongTextKeepsOnlyItsBeginningInMemoryAndRestoresWhole)
+{
+    // Past the kept beginning, a character of two bytes straddles the cut.
+    const std::string longText = std::string(Clip::inlineTextBytes - 1, 'a') + "\xC3\xA9" + std::string(100000, 'b');
+    service().setPersists(true);
+    copyText(longText);
+    copyText("short");
+    ASSERT_EQ(service().clips().size(), 2u);
+    const Clip stored = service().clips()[1];
+    EXPECT_EQ(stored.text, std::string(Clip::inlineTextBytes - 1, 'a')) << "cut before the two-byte character";
+    ASSERT_TRUE(stored.body.has_value());
+    EXPECT_EQ(stored.body->bytes, longText.size());
+    EXPECT_EQ(fixtures::readFile(service().bodyPath(stored.id)), longText);
+    EXPECT_TRUE(stored.preview().ends_with("\xE2\x80\xA6"));
+    EXPECT_FALSE(service().clips()[0].body.has_value()) << "a short text stays whole";
+
+    // The history file holds the beginning; restarted, it restores whole.
+    runWrites();
+    EXPECT_LT(fs::file_size(storeFile()), 2 * Clip::inlineTextBytes);
+    m_service.reset();
+    ASSERT_EQ(service().clips().size(), 2u);
+    EXPECT_EQ(service().clips()[1], stored);
+    service().restore(service().clips()[1]);
+    EXPECT_EQ(m_pasteboard.itemData(FakePasteboard::textType), longText);
+
+    // Copied again, it is the same entry: one body, the newer one.
+    copyText(longText);
+    ASSERT_EQ(service().clips().size(), 2u);
+    EXPECT_EQ(bodyFiles(), std::vector<std::string>{service().clips()[0].id.toString() + ".txt"});
+    // A longer text with the same beginning is another entry.
+    copyText(longText + "c");
+    EXPECT_EQ(service().clips().size(), 3u);
+    EXPECT_EQ(bodyFiles().size(), 2u);
+
+    // A body that went away restores nothing, and removal takes the body.
+    fs::remove(service().bodyPath(service().clips()[0].id));
+    service().restore(service().clips()[0]);
+    EXPECT_TRUE(m_pasteboard.items().empty());
+    service().remove(service().clips()[1]);
+    EXPECT_TRUE(bodyFiles().empty());
+}
+
+TEST_F(ClipboardServiceTest, AnOlderHistoryHoldingLongTextsWholeLoadsWithThemMovedApart)
+{
+    Clip whole;
+    whole.id = Uuid::random();
+    whole.text = std::string(50000, 'x');
+    whole.copiedAt = m_clock.now();
+    fs::create_directories(container());
+    fixtures::writeFile(storeFile(), encodeClipHistory({whole}));
+
+    ASSERT_EQ(service().clips().size(), 1u);
+    const Clip& loaded = service().clips().front();
+    EXPECT_EQ(loaded.id, whole.id);
+    EXPECT_EQ(loaded.text.size(), Clip::inlineTextBytes);
+    EXPECT_EQ(fixtures::readFile(service().bodyPath(whole.id)), whole.text);
+    // Written in the new form at the next save.
+    service().setPersists(true);
+    copyText("next");
+    runWrites();
+    const auto stored = storedClips();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->back(), loaded);
+}
+
+TEST_F(ClipboardServiceTest, ALargeHistoryLoadsOffTheMainThreadBehindWhatIsCopiedMeanwhile)
+{
+    std::vector<Clip> history;
+    for (int i = 0; i < 3; ++i) {
+        Clip clip;
+        clip.id = Uuid::random();
+        clip.text = std::to_string(i) + std::string(600000, char('a' + i));
+        clip.copiedAt = m_clock.now() - std::chrono::hours(i + 1);
+        history.push_back(clip);
+    }
+    history[2].text = "copied again";
+    fs::create_directories(container());
+    const std::string file = encodeClipHistory(history);
+    ASSERT_GT(file.size(), ClipboardService::syncLoadBytes);
+    fixtures::writeFile(storeFile(), file);
+
+    // Made at once, empty, with the load handed to the worker.
+    EXPECT_TRUE(service().clips().empty());
+    EXPECT_TRUE(service().isLoading());
+    ASSERT_EQ(m_loadJobs.size(), 1u);
+
+    // A copy meanwhile is recorded, but nothing is written before the load.
+    service().setPersists(true);
+    copyText("copied again");
+    copyText("new");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"new", "copied again"}));
+    runWrites();
+    EXPECT_EQ(fixtures::readFile(storeFile()), file);
+
+    const int changes = m_changes;
+    runLoads();
+    EXPECT_FALSE(service().isLoading());
+    ASSERT_EQ(service().clips().size(), 4u);
+    EXPECT_EQ(service().clips()[0].text, "new");
+    EXPECT_EQ(service().clips()[1].text, "copied again");
+    EXPECT_EQ(service().clips()[2].id, history[0].id);
+    EXPECT_EQ(service().clips()[3].id, history[1].id);
+    EXPECT_TRUE(service().clips()[2].body.has_value()) << "kept apart";
+    EXPECT_EQ(m_changes, changes + 1);
+    EXPECT_EQ(m_lastReported, service().clips());
+    // Then the whole history is written, in the new form.
+    runWrites();
+    EXPECT_EQ(storedClips(), service().clips());
+    EXPECT_LT(fs::file_size(storeFile()), ClipboardService::syncLoadBytes);
+
+    // Cleared while loading: the load comes to nothing.
+    m_service.reset();
+    fixtures::writeFile(storeFile(), file);
+    service().setPersists(true);
+    service().clear();
+    runLoads();
+    EXPECT_TRUE(service().clips().empty());
+    EXPECT_EQ(storedClips(), std::vector<Clip>{});
+
+    // An unreadable one is set aside once it is read.
+    m_service.reset();
+    m_trace.clear();
+    fixtures::writeFile(storeFile(), std::string(ClipboardService::syncLoadBytes + 1, '['));
+    EXPECT_TRUE(service().isLoading());
+    runLoads();
+    EXPECT_TRUE(service().clips().empty());
+    EXPECT_TRUE(fs::exists(container() / "clipboard.json.corrupt"));
+    EXPECT_EQ(m_trace.size(), 1u);
 }
 
 TEST_F(ClipboardServiceTest, FileErrorsLoseNothingButTheImage)
