@@ -61,6 +61,16 @@ bool publish(Value& field, Value value)
     return true;
 }
 
+// Open before done; favourites first; newest first.
+bool todoOrder(const TodoSnapshot& a, const TodoSnapshot& b)
+{
+    if (a.isDone != b.isDone)
+        return !a.isDone;
+    if (a.isFavorite != b.isFavorite)
+        return a.isFavorite;
+    return a.createdAt > b.createdAt;
+}
+
 template <typename Row>
 void sortBySortIndex(std::vector<std::shared_ptr<Row>>& rows)
 {
@@ -90,10 +100,12 @@ void DidoDivuzerore::trace(const std::string& line) const
 }
 
 template <typename Model, typename MakeSnapshot>
-auto DidoDivuzerore::snapshotsOf(std::string_view what, MakeSnapshot&& makeSnapshot)
+auto DidoDivuzerore::snapshotsOf(std::string_view what, MakeSnapshot&& makeSnapshot, bool* fetched)
 {
     std::vector<decltype(makeSnapshot(std::declval<const Model&>()))> snapshots;
     auto rows = m_context->fetchAll<Model>();
+    if (fetched)
+        *fetched = rows.has_value();
     if (!rows) {
         // Shown as an empty list; the store itself is untouched.
         trace("repository: reading " + std::string(what) + " failed: " + rows.error());
@@ -111,33 +123,53 @@ auto DidoDivuzerore::snapshotsOf(std::string_view what, MakeSnapshot&& makeSnaps
 
 void DidoDivuzerore::refresh()
 {
+    refreshTodos();
+    refreshTimers();
+    refreshShortcuts();
+    refreshNote();
+}
+
+void DidoDivuzerore::refreshTodos()
+{
+    bool fetched = true;
     auto todos = snapshotsOf<SyncedTodo>("to-dos", [](const SyncedTodo& row) {
         return TodoSnapshot{row.uuid, row.title, row.isDone, row.isFavorite, row.createdAt};
-    });
-    // Open before done; favourites first; newest first.
-    std::stable_sort(todos.begin(), todos.end(), [](const TodoSnapshot& a, const TodoSnapshot& b) {
-        if (a.isDone != b.isDone)
-            return !a.isDone;
-        if (a.isFavorite != b.isFavorite)
-            return a.isFavorite;
-        return a.createdAt > b.createdAt;
-    });
+    }, &fetched);
+    m_todosFromStore = fetched;
+    std::stable_sort(todos.begin(), todos.end(), todoOrder);
     if (publish(m_todos, std::move(todos)))
         emit todosChanged();
+}
 
+void DidoDivuzerore::refreshTimers()
+{
     auto timers = snapshotsOf<SyncedTimer>("timers", [](const SyncedTimer& row) {
         return TimerSnapshot{row.uuid, row.label, row.total};
     });
     if (publish(m_timers, std::move(timers)))
         emit timersChanged();
+}
 
+void DidoDivuzerore::refreshShortcuts()
+{
     auto shortcuts = snapshotsOf<SyncedShortcut>("shortcuts", [](const SyncedShortcut& row) {
         return ShortcutSnapshot{row.uuid, row.shortcutName, row.customName, row.symbol, row.textInput};
     });
     if (publish(m_shortcuts, std::move(shortcuts)))
         emit shortcutsChanged();
+}
 
-    refreshNote();
+template <typename Model>
+void DidoDivuzerore::refreshOf()
+{
+    if constexpr (std::is_same_v<Model, SyncedTodo>)
+        refreshTodos();
+    else if constexpr (std::is_same_v<Model, SyncedTimer>)
+        refreshTimers();
+    else if constexpr (std::is_same_v<Model, SyncedShortcut>)
+        refreshShortcuts();
+    else
+        refresh();
 }
 
 void DidoDivuzerore::reloadFromStore()
@@ -157,24 +189,31 @@ void DidoDivuzerore::stop()
     }
 }
 
-void DidoDivuzerore::saveChanges()
+bool DidoDivuzerore::saveChanges()
 {
     auto saved = m_context->save();
     if (!saved) {
         trace("repository: save failed, the change is kept and will be saved again: " + saved.error());
         m_hasUnsavedChanges = true;
-        return;
+        return false;
     }
     if (m_hasUnsavedChanges) {
         trace("repository: saved the changes kept after a failed save");
         m_hasUnsavedChanges = false;
+        return false;
     }
+    return true;
 }
 
-void DidoDivuzerore::saveAndRefresh()
+template <typename Model>
+void DidoDivuzerore::saveAndRefreshOf()
 {
-    saveChanges();
-    refresh();
+    // A save that also carried what an earlier failed one left may have
+    // changed any list.
+    if (saveChanges())
+        refreshOf<Model>();
+    else
+        refresh();
 }
 
 template <typename Model, typename Change>
@@ -185,7 +224,7 @@ void DidoDivuzerore::changeFirst(const Uuid& id, Change&& change)
     if (!rows || rows->empty())
         return;
     change(rows->front());
-    saveAndRefresh();
+    saveAndRefreshOf<Model>();
 }
 
 void DidoDivuzerore::addTodo(std::string_view title)
@@ -193,9 +232,26 @@ void DidoDivuzerore::addTodo(std::string_view title)
     const auto text = trimmed(title);
     if (text.empty())
         return;
-    m_context->insert(std::make_shared<SyncedTodo>(Uuid::random(), std::string(text), false, false, m_clock.now(),
-                                                   std::nullopt, 0, m_deviceID));
-    saveAndRefresh();
+    const auto todo = std::make_shared<SyncedTodo>(Uuid::random(), std::string(text), false, false, m_clock.now(),
+                                                   std::nullopt, 0, m_deviceID);
+    m_context->insert(todo);
+    if (!saveChanges() || !m_todosFromStore) {
+        refresh();
+        return;
+    }
+    // The published list is the store's, sorted; the new row comes last in
+    // the store's order, so it goes after its equals, where a fetch and a
+    // stable sort would put it. A list of thousands is neither fetched nor
+    // sorted again for one more.
+    TodoSnapshot added{todo->uuid, todo->title, todo->isDone, todo->isFavorite, todo->createdAt};
+    std::vector<TodoSnapshot> todos;
+    todos.reserve(m_todos.size() + 1);
+    const auto at = std::upper_bound(m_todos.begin(), m_todos.end(), added, todoOrder);
+    todos.insert(todos.end(), m_todos.begin(), at);
+    todos.push_back(std::move(added));
+    todos.insert(todos.end(), at, m_todos.end());
+    m_todos = std::move(todos);
+    emit todosChanged();
 }
 
 void DidoDivuzerore::toggleTodo(const Uuid& id)
@@ -233,7 +289,7 @@ int DidoDivuzerore::archiveExpired(int afterDays, Date now)
         }
     }
     if (deleted > 0)
-        saveAndRefresh();
+        saveAndRefreshOf<SyncedTodo>();
     return deleted;
 }
 
@@ -241,7 +297,7 @@ void DidoDivuzerore::addTimer(double total, std::string label)
 {
     m_context->insert(std::make_shared<SyncedTimer>(Uuid::random(), std::move(label), total,
                                                     static_cast<std::int64_t>(m_timers.size())));
-    saveAndRefresh();
+    saveAndRefreshOf<SyncedTimer>();
 }
 
 void DidoDivuzerore::removeTimer(const Uuid& id)
@@ -254,7 +310,7 @@ void DidoDivuzerore::addShortcut(std::string name, std::string symbol)
     m_context->insert(std::make_shared<SyncedShortcut>(Uuid::random(), std::move(name), std::nullopt,
                                                        std::move(symbol), std::nullopt,
                                                        static_cast<std::int64_t>(m_shortcuts.size())));
-    saveAndRefresh();
+    saveAndRefreshOf<SyncedShortcut>();
 }
 
 void DidoDivuzerore::removeShortcut(const Uuid& id)

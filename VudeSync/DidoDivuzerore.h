@@ -2,8 +2,10 @@
 // The one gateway between the synced store and everything that shows or edits
 // the Desk's synced data: to-dos, timers, chosen shortcuts and the scratch
 // note. It turns stored rows into sorted value snapshots and publishes them;
-// every edit changes rows, saves, and rebuilds every snapshot from the store,
-// so what the Desk shows is what a fresh fetch returns. Main thread only.
+// every edit changes rows, saves, and rebuilds the snapshots of what it
+// changed from the store (an added to-do takes its sorted place in the
+// published list instead), so what the Desk shows is what a fresh fetch
+// returns. Main thread only.
 //
 // A save that fails is written to the trace and its change stays pending: the
 // next edit, reload or remote change saves it again, and until then it is
@@ -89,16 +91,27 @@ signals:
     void noteHadConflictChanged();
 
 private:
-    void saveChanges();
-    void saveAndRefresh();
+    /// Saves; false when it failed, or also saved what an earlier failed
+    /// save left (so any list may have changed).
+    bool saveChanges();
+    /// Saves, then rebuilds the snapshots of `Model` (all of them after a
+    /// save that carried older changes too).
+    template <typename Model>
+    void saveAndRefreshOf();
+    void refreshTodos();
+    void refreshTimers();
+    void refreshShortcuts();
     void refreshNote();
+    template <typename Model>
+    void refreshOf();
     /// Applies `change` to the first row with `uuid` `id`, then saves and
     /// refreshes; without such a row does nothing.
     template <typename Model, typename Change>
     void changeFirst(const Uuid& id, Change&& change);
     /// The snapshots of every row of one model; a failed fetch gives none.
+    /// `fetched`, when given, tells whether the fetch succeeded.
     template <typename Model, typename MakeSnapshot>
-    auto snapshotsOf(std::string_view what, MakeSnapshot&& makeSnapshot);
+    auto snapshotsOf(std::string_view what, MakeSnapshot&& makeSnapshot, bool* fetched = nullptr);
     std::shared_ptr<SyncedNote> fetchScratchNote();
     void trace(const std::string& line) const;
 
@@ -112,6 +125,8 @@ private:
     bool m_hasUnsavedChanges = false;
 
     std::vector<TodoSnapshot> m_todos;
+    /// The last fetch of to-dos succeeded: m_todos is the store's list.
+    bool m_todosFromStore = false;
     std::vector<TimerSnapshot> m_timers;
     std::vector<ShortcutSnapshot> m_shortcuts;
     std::string m_noteText;

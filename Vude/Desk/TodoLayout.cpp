@@ -4,13 +4,16 @@
 
 std::vector<TodoSnapshot> TodoLayout::ordered(std::vector<TodoSnapshot> items)
 {
-    std::ranges::stable_sort(items, [](const TodoSnapshot& a, const TodoSnapshot& b) {
+    const auto order = [](const TodoSnapshot& a, const TodoSnapshot& b) {
         if (a.isDone != b.isDone)
             return !a.isDone;
         if (a.isFavorite != b.isFavorite)
             return a.isFavorite;
         return a.createdAt > b.createdAt;
-    });
+    };
+    // The repository publishes them in this order already.
+    if (!std::ranges::is_sorted(items, order))
+        std::ranges::stable_sort(items, order);
     return items;
 }
 

@@ -5,6 +5,14 @@
 // "Copied" mark keeps running. The list takes every wheel event over it
 // (ScrollArea).
 //
+// The column is virtual: rows are made only for the items in view and a
+// few around them (`overscan` on either side), placed at their item's
+// place, and every row is as tall as the first one made says (its size
+// hint within its minimum and maximum, so a fixed height counts). A list of twenty
+// thousand items costs a refresh a walk over their ids and a few dozen
+// rows; a row scrolled far out of view is let go and made again when it
+// comes back.
+//
 //     KeyedRowList<Uuid, ClipRow> list;
 //     list.setItems(clips, [](const NotchClip& clip) { return clip.id; },
 //                   [&](const NotchClip& clip, QWidget* parent) { return new ClipRow(environment, parent); },
@@ -13,61 +21,147 @@
 #include "Vude/Toolkit/KeyedWidgets.h"
 #include "Vude/Toolkit/ScrollArea.h"
 
-#include <QVBoxLayout>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 template <typename Key, typename Row>
 class KeyedRowList final : public ScrollArea {
 public:
-    explicit KeyedRowList(QWidget* parent = nullptr) : ScrollArea(parent), m_column(new QWidget), m_rows(*m_column)
+    /// Rows made beyond either edge of the view.
+    static constexpr int overscan = 16;
+
+    explicit KeyedRowList(QWidget* parent = nullptr) : ScrollArea(parent), m_column(new Column(*this)), m_rows(*m_column)
     {
         m_column->setAutoFillBackground(false);
-        m_layout = new QVBoxLayout(m_column);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(0);
-        m_layout->addStretch(1);
         setWidget(m_column);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
     }
 
     /// Points between rows.
-    void setSpacing(double spacing) { m_layout->setSpacing(int(std::lround(spacing))); }
+    void setSpacing(double spacing)
+    {
+        m_spacing = int(std::lround(spacing));
+        placeRows();
+    }
 
     /// One row per item, in the items' order. `make` builds the row of an id
-    /// seen for the first time; `update` hands every shown row its item,
+    /// seen for the first time; `update` hands every row in view its item,
     /// the new ones included.
     template <typename Item, typename KeyOf, typename Make, typename Update>
     void setItems(const std::vector<Item>& items, KeyOf keyOf, Make make, Update update)
     {
+        auto shown = std::make_shared<std::vector<Item>>();
         std::vector<Key> keys;
         keys.reserve(items.size());
-        std::unordered_map<Key, const Item*> byKey;
+        std::unordered_set<Key> seen;
+        seen.reserve(items.size());
         for (const Item& item : items) {
-            const Key key = keyOf(item);
-            keys.push_back(key);
-            byKey.try_emplace(key, &item);
+            Key key = keyOf(item);
+            // A repeated id shows once, at its first place.
+            if (!seen.insert(key).second)
+                continue;
+            keys.push_back(std::move(key));
+            shown->push_back(item);
         }
-        const std::vector<Row*> rows = m_rows.reconcile(keys, [&](const Key& key, QWidget* parent) -> Row* {
-            return make(*byKey.at(key), parent);
-        });
-        // Laid out again in the new order, behind the closing stretch.
-        for (Row* row : rows)
-            m_layout->removeWidget(row);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            m_layout->insertWidget(int(i), rows[i]);
-            update(*rows[i], *byKey.at(m_rows.keys()[i]));
-            rows[i]->show();
-        }
+        m_keys = std::move(keys);
+        m_make = [shown, make](std::size_t index, QWidget* parent) -> Row* { return make((*shown)[index], parent); };
+        m_update = [shown, update](Row& row, std::size_t index) { update(row, (*shown)[index]); };
+        placeRows();
     }
 
+    /// The row shown for `key`; none when its item is out of view.
     Row* row(const Key& key) const { return m_rows.find(key); }
+    /// The rows made, in the items' order.
     std::vector<Row*> rows() const { return m_rows.widgets(); }
-    const std::vector<Key>& keys() const { return m_rows.keys(); }
+    /// Every item's id, in order, each once.
+    const std::vector<Key>& keys() const { return m_keys; }
+    /// The height of every row; 0 until one was made.
+    int rowHeight() const { return m_rowHeight; }
 
 private:
-    QWidget* m_column;
-    QVBoxLayout* m_layout = nullptr;
+    // The scrolled column: its height is what all rows would take, and a
+    // change of its width places the rows again.
+    class Column final : public QWidget {
+    public:
+        explicit Column(KeyedRowList& list) : m_list(list) {}
+
+    protected:
+        void resizeEvent(QResizeEvent* event) override
+        {
+            QWidget::resizeEvent(event);
+            m_list.placeRows();
+        }
+
+    private:
+        KeyedRowList& m_list;
+    };
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        ScrollArea::resizeEvent(event);
+        placeRows();
+    }
+
+    // As a layout would size it: its hint within its minimum and maximum.
+    static int heightOf(const QWidget& row)
+    {
+        const int hint = std::max(row.sizeHint().height(), row.minimumSizeHint().height());
+        return std::clamp(hint, row.minimumHeight(), std::max(row.minimumHeight(), row.maximumHeight()));
+    }
+
+    // Makes, updates and places the rows in view; lets the others go.
+    void placeRows()
+    {
+        if (m_placing)
+            return;
+        m_placing = true;
+        const std::size_t count = m_keys.size();
+        if (m_rowHeight == 0 && count > 0 && m_make) {
+            // The first row made tells the height of all.
+            const std::vector<Row*> first = m_rows.reconcile({m_keys.front()}, [&](const Key&, QWidget* parent) {
+                return m_make(0, parent);
+            });
+            if (!first.empty())
+                m_rowHeight = std::max(1, heightOf(*first.front()));
+        }
+        const int pitch = std::max(1, m_rowHeight + m_spacing);
+        const int total = count == 0 ? 0 : int(count) * pitch - m_spacing;
+        m_column->setMinimumHeight(total);
+
+        const int top = verticalScrollBar()->value();
+        const int bottom = top + std::max(0, viewport()->height());
+        const std::size_t first = std::size_t(std::max(0, top / pitch - overscan));
+        const std::size_t last = std::min(count, std::size_t(std::max(0, bottom / pitch + 1 + overscan)));
+        std::vector<Key> inView;
+        if (first < last)
+            inView.assign(m_keys.begin() + std::ptrdiff_t(first), m_keys.begin() + std::ptrdiff_t(last));
+        const std::vector<Row*> rows = m_rows.reconcile(inView, [&](const Key& key, QWidget* parent) -> Row* {
+            const auto at = std::size_t(std::find(m_keys.begin() + std::ptrdiff_t(first), m_keys.end(), key) -
+                                        m_keys.begin());
+            return m_make(at, parent);
+        });
+        const int width = m_column->width();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::size_t index = first + i;
+            m_update(*rows[i], index);
+            rows[i]->setGeometry(0, int(index) * pitch, width, m_rowHeight);
+            rows[i]->show();
+        }
+        m_placing = false;
+    }
+
+    Column* m_column;
     KeyedWidgets<Key, Row> m_rows;
+    std::vector<Key> m_keys;
+    std::function<Row*(std::size_t index, QWidget* parent)> m_make;
+    std::function<void(Row& row, std::size_t index)> m_update;
+    int m_spacing = 0;
+    int m_rowHeight = 0;
+    bool m_placing = false;
 };

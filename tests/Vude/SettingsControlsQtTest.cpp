@@ -10,6 +10,7 @@
 #include "Vude/Toolkit/AccentButton.h"
 #include "Vude/Toolkit/Dimming.h"
 #include "Vude/Toolkit/KeyedColumn.h"
+#include "Vude/Toolkit/ScrollArea.h"
 #include "VudeKit/UserDefaults.h"
 #include "VudeUI/qt/QtTokens.h"
 
@@ -19,10 +20,13 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace {
 
@@ -414,6 +418,55 @@ TEST_F(SettingsControlsQtTest, ARowRemovedByItsOwnButtonGoesAfterTheClickReturns
     EXPECT_EQ(made, 3);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(second);
+}
+
+/// A row of a fixed height that says what it shows.
+class NamedRow final : public QWidget {
+public:
+    explicit NamedRow(QWidget* parent) : QWidget(parent) { setFixedHeight(24); }
+    int shown = -1;
+};
+
+TEST_F(SettingsControlsQtTest, AColumnOfThousandsInAScrollingPaneMakesRowsOnlyForWhatIsInView)
+{
+    // A card in a pane in the settings window's scroll area.
+    ScrollArea scroll;
+    scroll.resize(300, 240);
+    auto* pane = new QWidget;
+    auto* stack = new QVBoxLayout(pane);
+    stack->addWidget(new SettingsText(QStringLiteral("Above the list"), Vude::Type_::settingsRow, Vude::Stone::x100));
+    auto* column = new KeyedColumn<int, NamedRow>;
+    stack->addWidget(column);
+    stack->addStretch(1);
+    scroll.setWidget(pane);
+    std::vector<int> items(5000);
+    std::iota(items.begin(), items.end(), 0);
+    int made = 0;
+    column->setItems(
+        items, [](int item) { return item; },
+        [&](int, QWidget* parent) {
+            ++made;
+            return new NamedRow(parent);
+        },
+        [](NamedRow& row, int item) { row.shown = item; });
+    scroll.show();
+    QApplication::sendPostedEvents();
+
+    const std::size_t most = 240 / 24 + 2 + 2 * KeyedColumn<int, NamedRow>::overscan;
+    EXPECT_LE(column->rows().size(), most);
+    EXPECT_EQ(column->keys().size(), 5000u);
+    EXPECT_EQ(column->height(), 5000 * 24) << "the pane scrolls as far as every row";
+
+    // Scrolled to the end, the last row is there, where it belongs.
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+    QApplication::sendPostedEvents();
+    EXPECT_LE(column->rows().size(), most);
+    NamedRow* last = column->row(4999);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->shown, 4999);
+    EXPECT_EQ(last->geometry(), QRect(0, 4999 * 24, column->width(), 24));
+    EXPECT_EQ(column->row(0), nullptr);
+    EXPECT_LE(made, int(3 * most));
 }
 
 } // namespace

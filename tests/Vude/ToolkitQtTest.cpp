@@ -159,6 +159,54 @@ TEST_F(ToolkitQtTest, RowsAreKeptByIdAcrossRefreshes)
     EXPECT_TRUE(second.isNull());
 }
 
+TEST_F(ToolkitQtTest, AListOfThousandsMakesRowsOnlyForWhatIsInView)
+{
+    KeyedRowList<int, Row> list;
+    list.setSpacing(2);
+    list.resize(200, 100);
+    list.show();
+    std::vector<Item> items;
+    for (int i = 0; i < 20000; ++i)
+        items.push_back({i, std::to_string(i)});
+    int made = 0;
+    const auto show = [&](const std::vector<Item>& shown) {
+        list.setItems(
+            shown, [](const Item& item) { return item.id; },
+            [&](const Item&, QWidget* parent) {
+                ++made;
+                return new Row(parent);
+            },
+            [](Row& row, const Item& item) { row.text = item.text; });
+        QApplication::sendPostedEvents();
+    };
+    show(items);
+    const int inView = 100 / 22 + 1;
+    const auto bounded = [&] { return int(list.rows().size()) <= inView + 2 * KeyedRowList<int, Row>::overscan + 1; };
+    EXPECT_TRUE(bounded()) << list.rows().size() << " rows";
+    EXPECT_EQ(list.keys().size(), 20000u) << "every item is in the list";
+    EXPECT_EQ(list.widget()->height(), 20000 * 22 - 2) << "as tall as every row would be";
+
+    // Scrolled to the end: the last rows are there, at their places.
+    QScrollBar* bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(bounded());
+    Row* last = list.row(19999);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text, "19999");
+    EXPECT_EQ(last->geometry(), QRect(0, 19999 * 22, list.viewport()->width(), 20));
+    EXPECT_EQ(list.row(0), nullptr) << "far out of view";
+
+    // A refresh with one more at the top keeps the rows in view.
+    QPointer<Row> kept = list.row(19998);
+    items.insert(items.begin(), Item{-1, "new"});
+    const int madeBefore = made;
+    show(items);
+    EXPECT_EQ(list.row(19998), kept.data());
+    EXPECT_LE(made - madeBefore, 2) << "only what came into view";
+    EXPECT_LE(made, 3 * (inView + 2 * KeyedRowList<int, Row>::overscan + 1));
+}
+
 /// Counts the wheel events that reach it, as the hosting view would.
 class WheelCatcher final : public QWidget {
 public:

@@ -128,6 +128,41 @@ TEST_F(DidoDivuzeroreTest, AddTodoTrimsWhiteSpaceAndIgnoresABlankTitle)
     }
 }
 
+TEST_F(DidoDivuzeroreTest, AnAddedToDoTakesThePlaceAFreshFetchGivesIt)
+{
+    const Date t = clock.now();
+    const struct {
+        const char* why;
+        Date addedAt;
+    } rows[] = {
+        {"newest of all", t + 10 * kSecond},
+        {"as old as open ones: after them", t},
+        {"older than every open one", t - kDay},
+        {"from a clock far behind", kDistantPast},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        store<SyncedTodo>({
+            todoRow("open favourite", false, true, t),
+            todoRow("open A", false, false, t),
+            todoRow("open B", false, false, t),
+            todoRow("open, old", false, false, t - 5 * kSecond),
+            todoRow("done", true, false, t + kDay),
+        });
+        const auto repository = makeRepository();
+        QSignalSpy changed(repository.get(), &DidoDivuzerore::todosChanged);
+        clock.set(row.addedAt);
+        repository->addTodo("added");
+        EXPECT_EQ(changed.count(), 1);
+        const auto fresh = makeRepository();
+        EXPECT_EQ(repository->todos(), fresh->todos());
+        // Cleared for the next row.
+        for (const auto& todo : repository->todos())
+            repository->deleteTodo(todo.id);
+        ASSERT_TRUE(repository->todos().empty());
+    }
+}
+
 TEST_F(DidoDivuzeroreTest, TogglingSetsAndClearsTheCompletionTime)
 {
     const auto repository = makeRepository();
