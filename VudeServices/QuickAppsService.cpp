@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kUncappedSuffix = ".uncapped";
+
 QuickApp pinFor(const DesktopApplication& application)
 {
     return QuickApp{Uuid::random(), application.appId, quickAppName(application.name), application.path.string()};
@@ -39,10 +41,35 @@ QuickAppsService::QuickAppsService(const std::string& containerName, Application
     , m_catalog(catalog ? *catalog : *m_ownCatalog)
 {
     m_url = ServiceStorage::containerFile(options.applicationSupport, containerName, storeFileName);
+    m_trace = std::move(options.trace);
     if (const auto bytes = AtomicFile::read(m_url)) {
         if (auto apps = decodeQuickApps(*bytes))
             m_apps = std::move(*apps);
     }
+    if (m_apps.size() > maxApps)
+        cap();
+}
+
+// A list longer than any Desk shows came from elsewhere (a script, a
+// damaged file): the first pins are kept, the whole list is kept for the
+// user beside it, and the file is written from the kept ones on.
+void QuickAppsService::cap()
+{
+    const std::size_t found = m_apps.size();
+    m_apps.resize(maxApps);
+    const auto moved = AtomicFile::setAside(m_url, kUncappedSuffix);
+    std::string line = "quick apps: " + m_url.string() + " pins " + std::to_string(found) +
+                       " applications, more than the " + std::to_string(maxApps) + " kept; the first " +
+                       std::to_string(maxApps) + " are kept";
+    if (moved) {
+        line += " and the whole list was moved to " + moved->string();
+    } else {
+        // Left where it is, it must not be written over either.
+        m_writable = false;
+        line += ", and the list is not saved (" + moved.error() + ")";
+    }
+    if (m_trace)
+        m_trace(line);
 }
 
 QuickAppsService::~QuickAppsService() = default;
@@ -51,7 +78,7 @@ void QuickAppsService::add(const QuickApp& app)
 {
     const bool pinned = std::any_of(m_apps.begin(), m_apps.end(),
                                     [&app](const QuickApp& other) { return other.bundleID == app.bundleID; });
-    if (pinned)
+    if (pinned || isFull())
         return;
     const auto before = m_apps;
     m_apps.push_back(app);
@@ -97,7 +124,8 @@ void QuickAppsService::move(std::int64_t from, std::int64_t to)
 void QuickAppsService::save(const std::vector<QuickApp>& before)
 {
     // A failed write leaves the old file; the list in memory stands.
-    (void)AtomicFile::write(m_url, encodeQuickApps(m_apps));
+    if (m_writable)
+        (void)AtomicFile::write(m_url, encodeQuickApps(m_apps));
     if (m_onChange)
         m_onChange(m_apps);
     if (m_apps != before)

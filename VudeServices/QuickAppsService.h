@@ -6,7 +6,7 @@
 //
 // The file is read once, when the service is made, and written whole after
 // every change; a file that cannot be read or decoded is an empty list,
-// replaced by the next save. Pins are never pruned: an application that was
+// replaced by the next save. At most `maxApps` are pinned. Pins are never pruned: an application that was
 // removed stays pinned and shows as missing.
 //
 // Observed through appsChanged (only when the list really changed) or the
@@ -32,6 +32,8 @@ struct QuickAppsServiceOptions {
     /// The folder holding the container folder; XdgPaths' "Application
     /// Support" when empty.
     std::filesystem::path applicationSupport;
+    /// Told, in one line, that a loaded list was cut to `maxApps`.
+    std::function<void(const std::string&)> trace;
 };
 
 class QuickAppsService final : public QObject {
@@ -41,6 +43,10 @@ public:
     using ChangeHandler = std::function<void(const std::vector<QuickApp>& apps)>;
 
     static constexpr const char* storeFileName = "quickapps.json";
+    /// The most pins kept. A longer list in the file keeps its first ones,
+    /// and the file is moved aside whole ("quickapps.json.uncapped") and
+    /// said once; an add beyond it does nothing.
+    static constexpr std::size_t maxApps = 100;
 
     /// Over this desktop's applications (GioApplicationCatalog). Creates the
     /// container folder when missing and loads the pinned list.
@@ -58,8 +64,10 @@ public:
     void setOnChange(ChangeHandler handler) { m_onChange = std::move(handler); }
 
     /// Appends `app` and saves, unless an app with its bundleID is pinned
-    /// (then nothing, not even a save).
+    /// or the list is full (then nothing, not even a save).
     void add(const QuickApp& app);
+    /// Whether `maxApps` are pinned, so add() does nothing.
+    bool isFull() const { return m_apps.size() >= maxApps; }
     /// Describes the entry at `url` and adds it as add(app) does; returns the
     /// described app, also when its bundleID was pinned already. None when
     /// it is no application entry; then nothing changes.
@@ -99,11 +107,15 @@ private:
     QuickAppsService(const std::string& containerName, ApplicationCatalog* catalog, Options options,
                      QObject* parent);
     void save(const std::vector<QuickApp>& before);
+    void cap();
 
     std::unique_ptr<ApplicationCatalog> m_ownCatalog;
     ApplicationCatalog& m_catalog;
     std::filesystem::path m_url;
     std::vector<QuickApp> m_apps;
     ChangeHandler m_onChange;
+    std::function<void(const std::string&)> m_trace;
+    // False while a list over the cap could not be moved aside.
+    bool m_writable = true;
     SerialQueue m_scanning{"app.ruvudav.notch.quickapps"};
 };

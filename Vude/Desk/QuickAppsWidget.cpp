@@ -12,6 +12,7 @@
 #include "VudeUI/qt/SymbolCatalog.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -29,6 +30,10 @@ constexpr int kReach = 16;
 constexpr double kShadowSigma = Layout::shadowRadius / 2;
 /// Above the first row, so a hovered icon there is not cut.
 constexpr int kTopInset = 3;
+/// The height of view taken before the scroll area is laid out, and the
+/// tiles asked for before the grid is.
+constexpr int kUnlaidRoom = 240;
+constexpr int kUnlaidTiles = 16;
 
 QString qString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -54,6 +59,9 @@ class QuickAppsGrid final : public QWidget {
 public:
     explicit QuickAppsGrid(QWidget* parent = nullptr) : QWidget(parent), m_tiles(*this) {}
 
+    /// Called after every layout of the tiles.
+    std::function<void()> onLayout;
+
     KeyedWidgets<Uuid, QuickAppTile>& tiles() { return m_tiles; }
     const KeyedWidgets<Uuid, QuickAppTile>& tiles() const { return m_tiles; }
 
@@ -77,6 +85,8 @@ public:
                                   int(std::lround(cell.height)));
         }
         update();
+        if (onLayout)
+            onLayout();
     }
 
 protected:
@@ -218,6 +228,9 @@ QuickAppsWidget::QuickAppsWidget(const DeskEnvironment& environment, QWidget* pa
     m_scroll = new ScrollArea;
     m_grid = new QuickAppsGrid;
     m_scroll->setWidget(m_grid);
+    // Tiles coming into view get their values.
+    m_grid->onLayout = [this] { askInView(); };
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { askInView(); });
     m_content->addWidget(m_empty);
     m_content->addWidget(m_scroll);
     m_frame = new WidgetFrame(QStringLiteral("Apps"), m_content, Qt::AlignCenter, m_plus, this);
@@ -237,23 +250,54 @@ void QuickAppsWidget::bind(const WidgetBinding& binding)
         connect(tile, &QAbstractButton::clicked, this, [this, tile] { callHanded(m_binding.onLaunch, tile->app()); });
         return tile;
     });
-    // Asked once per tile and bind, in this order; a list that repeats an
-    // id shows it once.
+    // A list that repeats an id shows it once. The values wait until the
+    // tile is in view.
     const std::vector<Uuid>& shown = m_grid->tiles().keys();
+    m_unasked.clear();
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         QuickAppTile* tile = tiles[i];
         const NotchQuickApp& app = *std::ranges::find(m_binding.apps, shown[i], &NotchQuickApp::id);
+        if (!(tile->app() == app))
+            tile->setValues(QuickAppTile::Values{app, {}, false, false});
+        m_unasked.insert(app.id);
+        tile->show();
+    }
+    m_grid->setColumns(m_binding.columns);
+    askInView();
+    const bool empty = m_binding.apps.empty();
+    m_plus->setVisible(!empty);
+    m_content->setCurrentWidget(empty ? static_cast<QWidget*>(m_empty) : m_scroll);
+}
+
+// Asks once per tile and bind, in the tiles' order, for those within a row
+// of the view (the first rows while nothing is laid out yet).
+void QuickAppsWidget::askInView()
+{
+    if (m_unasked.empty() || m_asking)
+        return;
+    m_asking = true;
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int room = std::max(m_scroll->viewport()->height(), kUnlaidRoom);
+    const int row = int(std::ceil(Layout::iconSide)) + kReach;
+    const bool laidOut = m_grid->width() > 0;
+    int unlaid = 0;
+    for (QuickAppTile* tile : m_grid->tiles().widgets()) {
+        const NotchQuickApp app = tile->app();
+        if (!m_unasked.contains(app.id))
+            continue;
+        const QRect cell = tile->geometry();
+        const bool inView = laidOut ? cell.bottom() >= top - row && cell.top() <= top + room + row
+                                    : unlaid++ < kUnlaidTiles;
+        if (!inView)
+            continue;
+        m_unasked.erase(app.id);
         QuickAppTile::Values values{app, {}, false, false};
         values.image = callHanded(m_binding.icon, app);
         values.missing = callHanded(m_binding.isMissing, app);
         values.running = callHanded(m_binding.isRunning, app);
         tile->setValues(std::move(values));
-        tile->show();
     }
-    m_grid->setColumns(m_binding.columns);
-    const bool empty = m_binding.apps.empty();
-    m_plus->setVisible(!empty);
-    m_content->setCurrentWidget(empty ? static_cast<QWidget*>(m_empty) : m_scroll);
+    m_asking = false;
 }
 
 std::vector<QuickAppTile*> QuickAppsWidget::tiles() const

@@ -3,8 +3,9 @@
 // the user's order, each launching its application when clicked. A tile
 // shows whether its application runs (a dot under the icon) and whether it
 // is still installed (a dimmed tile that cannot be clicked, its tooltip
-// saying so); both, and the icon, are asked once for each tile whenever the
-// widget is bound, never while painting. With nothing pinned, an empty state
+// saying so); both, and the icon, are asked once for each tile after the
+// widget is bound, when the tile comes within a row of the view (so a long
+// list costs only what shows), never while painting. With nothing pinned, an empty state
 // offers to choose apps; while something is pinned a "plus" in the corner
 // does. Tiles are kept by their pin's id, so a hovered tile stays hovered
 // across a refresh. Where everything goes is QuickAppsLayout's.
@@ -19,6 +20,7 @@
 #include <QPixmap>
 
 #include <optional>
+#include <unordered_set>
 
 class QStackedWidget;
 class QuickAppsGrid;
@@ -91,8 +93,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void askInView();
+
     const DeskEnvironment& m_environment;
     QuickAppsBinding m_binding;
+    /// Tiles whose values were not asked for since the last bind.
+    std::unordered_set<Uuid> m_unasked;
+    bool m_asking = false;
     WidgetFrame* m_frame = nullptr;
     PlainButton* m_plus = nullptr;
     QStackedWidget* m_content = nullptr;

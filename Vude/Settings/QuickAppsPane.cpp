@@ -157,6 +157,8 @@ void QuickAppsPane::build()
     m_chosenRows = new KeyedColumn<Uuid, QuickAppChosenRow>;
     chosenCard->addRow(m_chosenRows);
     m_stack->addWidget(chosenCard);
+    m_fullText = SettingsText::footnote(fullText());
+    m_stack->addWidget(m_fullText);
 
     m_stack->addWidget(SettingsText::sectionTitle(QStringLiteral("Installed apps")));
     auto* installedCard = new SettingsCard;
@@ -263,6 +265,7 @@ void QuickAppsPane::refresh()
 {
     const QuickAppsService* service = m_inputs.quickApps;
     m_chosenEmpty->parentWidget()->setVisible(m_chosen.empty());
+    m_fullText->setVisible(service && service->isFull());
     const int count = int(m_chosen.size());
     std::vector<std::pair<QuickApp, int>> indexed;
     for (int i = 0; i < count; ++i)
@@ -313,6 +316,17 @@ void QuickAppsPane::refresh()
             return row;
         },
         [service](QuickAppInstalledRow& row, const QuickApp& app) { row.present(app, iconOf(service, app)); });
+}
+
+QString QuickAppsPane::fullText()
+{
+    return QStringLiteral("The Desk holds at most %1 apps. Remove one to add another.")
+        .arg(QuickAppsService::maxApps);
+}
+
+SettingsText* QuickAppsPane::fullNote() const
+{
+    return m_fullText->isHidden() ? nullptr : m_fullText;
 }
 
 std::vector<QuickAppChosenRow*> QuickAppsPane::chosenRows() const

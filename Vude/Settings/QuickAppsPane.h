@@ -76,8 +76,13 @@ public:
     const std::vector<QuickApp>& chosen() const { return m_chosen; }
     const std::vector<QuickApp>& installed() const { return m_installed; }
 
+    /// Below the chosen apps while the service holds its most.
+    static QString fullText();
+
     std::vector<QuickAppChosenRow*> chosenRows() const;
     std::vector<QuickAppInstalledRow*> installedRows() const;
+    /// None unless the list is full.
+    SettingsText* fullNote() const;
     /// None while hidden.
     SettingsText* chosenEmptyText() const;
     SettingsText* installedText() const;
@@ -103,6 +108,7 @@ private:
     QVBoxLayout* m_stack = nullptr;
     SettingsText* m_chosenEmpty = nullptr;
     KeyedColumn<Uuid, QuickAppChosenRow>* m_chosenRows = nullptr;
+    SettingsText* m_fullText = nullptr;
     QLineEdit* m_search = nullptr;
     PlainButton* m_choose = nullptr;
     QWidget* m_loadingRow = nullptr;

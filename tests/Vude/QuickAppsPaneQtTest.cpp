@@ -1,6 +1,7 @@
 // The Quick Apps pane: what the installed card offers (and at most 60 rows),
 // the chooser, reordering, and when the pane's copy of the chosen list is
 // read again.
+#include "Platform/Core/AtomicFile.h"
 #include "Vude/Settings/PaneControls.h"
 #include "Vude/Settings/QuickAppsPane.h"
 #include "Vude/Settings/SettingsText.h"
@@ -121,7 +122,7 @@ protected:
     QuickAppsService& makeService()
     {
         service = std::make_unique<QuickAppsService>("Vude", catalog,
-                                                     QuickAppsService::Options{root.path().toStdString()});
+                                                     QuickAppsService::Options{root.path().toStdString(), {}});
         return *service;
     }
 
@@ -190,6 +191,25 @@ TEST_F(QuickAppsPaneQtTest, MoreThanSixtyInstalledShowSixtyRowsInNameOrder)
 
     QTest::keyClicks(quickApps.searchField(), "App 09");
     EXPECT_EQ(offeredNames(quickApps).size(), 10u) << "narrowing the search reaches the rest";
+}
+
+TEST_F(QuickAppsPaneQtTest, AFullListSaysSoAndTakesNoMore)
+{
+    std::vector<QuickApp> pins;
+    for (std::size_t i = 0; i < QuickAppsService::maxApps; ++i)
+        pins.push_back({Uuid::random(), "pinned" + std::to_string(i), "Pinned " + std::to_string(i), std::nullopt});
+    ASSERT_TRUE(AtomicFile::write(fs::path(root.path().toStdString()) / "Vude" / "quickapps.json",
+                                  encodeQuickApps(pins)));
+    QuickAppsPane& quickApps = make();
+    ASSERT_NE(quickApps.fullNote(), nullptr);
+    EXPECT_EQ(quickApps.fullNote()->text(), "The Desk holds at most 100 apps. Remove one to add another.");
+    EXPECT_TRUE(testsupport::saveScreenshot(quickApps, "quick-apps-pane-full"));
+    ASSERT_FALSE(quickApps.installedRows().empty());
+    quickApps.add(quickApps.installedRows().front()->app());
+    EXPECT_EQ(quickApps.chosen(), pins);
+
+    quickApps.remove(pins.front());
+    EXPECT_EQ(quickApps.fullNote(), nullptr);
 }
 
 TEST_F(QuickAppsPaneQtTest, TheChooserAddsWhatItPicksAndAConfirmedEmptyPickStillReportsAChange)

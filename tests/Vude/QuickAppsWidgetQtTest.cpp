@@ -11,11 +11,14 @@
 #include "DeskRig.h"
 #include "WidgetPicture.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -144,6 +147,31 @@ TEST_F(QuickAppsWidgetQtTest, WithNothingPinnedItOffersToChooseAppsAndHasNoPlus)
 
     apps.bind(binder.quickApps());
     EXPECT_FALSE(apps.plusButton()->isVisible()) << "gone again with the last pin";
+}
+
+TEST_F(QuickAppsWidgetQtTest, ALongListAsksOnlyForTheTilesInView)
+{
+    std::vector<NotchQuickApp> apps;
+    for (int i = 0; i < 100; ++i)
+        apps.push_back({"org.example.App" + std::to_string(i), "App " + std::to_string(i), Uuid::random(), std::nullopt});
+    QuickAppsWidget& grid = show(answering(apps));
+    QApplication::sendPostedEvents();
+    const std::size_t perRow = std::size_t(grid.columns().count);
+    ASSERT_GT(perRow, 0u);
+    // A handful of rows fit the 150-point widget: those, and one more.
+    EXPECT_LE(asked.size(), 3 * perRow * 4) << asked.size();
+    EXPECT_EQ(asked.front(), "icon App 0");
+    EXPECT_EQ(grid.tiles().size(), 100u);
+
+    // Scrolled to the end, the last ones are asked, once each.
+    asked.clear();
+    QScrollBar* bar = grid.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_NE(std::ranges::find(asked, "icon App 99"), asked.end());
+    const auto twice = asked.size();
+    bar->setValue(bar->maximum() - 1);
+    EXPECT_EQ(asked.size(), twice) << "asked once per bind";
+    EXPECT_LT(asked.size(), 3 * 100u);
 }
 
 TEST_F(QuickAppsWidgetQtTest, AMissingAppIsDimmedCannotBeLaunchedAndSaysWhy)

@@ -72,7 +72,7 @@ TEST(QuickAppsIconTest, IconsComeFromTheThemeOrTheEntrysFile)
     const auto plain = add("plain", std::nullopt);
     const QuickApp missing{Uuid::random(), "missing", "missing", std::nullopt};
 
-    QuickAppsService service("Vude", catalog, QuickAppsService::Options{support.path().toStdString()});
+    QuickAppsService service("Vude", catalog, QuickAppsService::Options{support.path().toStdString(), {}});
     const auto themedIcon = service.icon(themed);
     ASSERT_TRUE(themedIcon);
     EXPECT_EQ(centre(*themedIcon), qRgb(255, 0, 0)) << "the first name the theme has";

@@ -45,7 +45,7 @@ protected:
 
     std::unique_ptr<QuickAppsService> makeService(ApplicationCatalog& source)
     {
-        auto service = std::make_unique<QuickAppsService>("Vude", source, QuickAppsService::Options{support});
+        auto service = std::make_unique<QuickAppsService>("Vude", source, QuickAppsService::Options{support, {}});
         service->setOnChange([this](const std::vector<QuickApp>& apps) { changes.push_back(apps); });
         QObject::connect(service.get(), &QuickAppsService::appsChanged, [this] { ++signalCount; });
         return service;
@@ -183,6 +183,39 @@ TEST_F(QuickAppsServiceTest, TheFileKeepsTheFieldsAndABadOneIsAnEmptyList)
             EXPECT_EQ(service->apps()[0].path, std::nullopt);
         }
     }
+}
+
+TEST_F(QuickAppsServiceTest, AListOverTheCapKeepsItsFirstPinsSetsTheWholeAsideAndSaysSo)
+{
+    std::vector<QuickApp> hostile;
+    for (int i = 0; i < 5000; ++i)
+        hostile.push_back(app("org.example.App" + std::to_string(i)));
+    const std::string file = encodeQuickApps(hostile);
+    ASSERT_TRUE(AtomicFile::write(support / "Vude" / "quickapps.json", file));
+    std::vector<std::string> told;
+    auto service = std::make_unique<QuickAppsService>(
+        "Vude", catalog, QuickAppsService::Options{support, [&](const std::string& line) { told.push_back(line); }});
+
+    const std::vector<QuickApp> first(hostile.begin(), hostile.begin() + QuickAppsService::maxApps);
+    EXPECT_EQ(service->apps(), first);
+    const fs::path aside = support / "Vude" / "quickapps.json.uncapped";
+    EXPECT_EQ(readStoredFile(aside), file) << "nothing is lost";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find("5000"), std::string::npos) << told.front();
+    EXPECT_NE(told.front().find(aside.string()), std::string::npos) << told.front();
+
+    // Full: one more pin is refused, and nothing is written.
+    EXPECT_TRUE(service->isFull());
+    service->add(app("org.example.OneMore"));
+    EXPECT_EQ(service->apps(), first);
+    EXPECT_FALSE(fs::exists(support / "Vude" / "quickapps.json"));
+    // A removal makes room and writes the kept pins.
+    service->remove(first.front());
+    service->add(app("org.example.OneMore"));
+    EXPECT_EQ(service->apps().size(), QuickAppsService::maxApps);
+    EXPECT_EQ(service->apps().back().bundleID, "org.example.OneMore");
+    EXPECT_EQ(decodeQuickApps(readStoredFile(service->url())), service->apps());
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(QuickAppsServiceTest, ResolvingPrefersTheAppIdThenAUsableStoredEntry)
