@@ -5,6 +5,7 @@
 #include "VudeUI/qt/QtTokens.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -33,7 +34,8 @@ protected:
 
 } // namespace
 
-NotesWidget::NotesWidget(const DeskEnvironment&, QWidget* parent) : DeskWidget(WidgetID::notes, parent)
+NotesWidget::NotesWidget(const DeskEnvironment& environment, QWidget* parent)
+    : DeskWidget(WidgetID::notes, parent), m_scheduler(environment.view.scheduler)
 {
     m_editor = new NoteEditor(this);
     // Only a click gives it the keyboard, not the Desk's opening.
@@ -62,8 +64,9 @@ NotesWidget::NotesWidget(const DeskEnvironment&, QWidget* parent) : DeskWidget(W
 
 NotesWidget::~NotesWidget()
 {
+    m_saveTask.cancel();
     // Deleted while shown (the Desk went away at once): commit as hiding would.
-    if (isVisible())
+    if (isVisible() || m_edited)
         commit();
 }
 
@@ -71,6 +74,10 @@ void NotesWidget::bind(const WidgetBinding& binding)
 {
     m_binding = std::get<NotesBinding>(binding);
     m_editor->setReadOnly(!m_binding.editable);
+    // The editor holds newer text than any note published before it is
+    // saved; saving republishes, and that note is taken then.
+    if (m_edited && m_binding.editable)
+        return;
     apply(QString::fromStdString(callHanded(m_binding.text)));
 }
 
@@ -117,14 +124,33 @@ void NotesWidget::edited()
 {
     if (m_applying || !m_binding.editable)
         return;
+    m_edited = true;
+    m_saveTask.cancel();
+    m_saveTask = m_scheduler.after(savePause, [self = QPointer<NotesWidget>(this)] {
+        if (self)
+            self->save();
+    });
+}
+
+void NotesWidget::save()
+{
+    m_saveTask.cancel();
+    if (!m_edited || !m_binding.editable)
+        return;
+    m_edited = false;
     callHanded(m_binding.setText, text().toStdString());
     callHanded(m_binding.onCommit);
 }
 
 void NotesWidget::commit()
 {
-    if (m_binding.editable)
-        callHanded(m_binding.onCommit);
+    if (!m_binding.editable)
+        return;
+    if (m_edited) {
+        save();
+        return;
+    }
+    callHanded(m_binding.onCommit);
 }
 
 void NotesWidget::hideEvent(QHideEvent* event)

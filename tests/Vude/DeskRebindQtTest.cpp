@@ -248,6 +248,7 @@ TEST_F(DeskRebindQtTest, Notes)
     widget.editor()->setFocus();
     QTest::keyClick(widget.editor(), Qt::Key_End);
     QTest::keyClicks(widget.editor(), "!");
+    rig.scheduler.advance(NotesWidget::savePause);
     ASSERT_GE(rebinder.heard.size(), 2u);
     EXPECT_EQ(rebinder.heard[rebinder.heard.size() - 2], "setText");
     EXPECT_EQ(rebinder.heard.back(), "onCommit");

@@ -1,4 +1,4 @@
-// The notes widget: every edit saved at once, a commit on hiding, the
+// The notes widget: an edit saved once typing pauses, a commit on hiding, the
 // repository's note put into the editor without moving the cursor or saving
 // it back, and the read-only editor while there is no repository.
 #include "Vude/Desk/NotesWidget.h"
@@ -60,29 +60,43 @@ protected:
     std::unique_ptr<NotesWidget> widget;
 };
 
-TEST_F(NotesWidgetQtTest, EveryEditIsSavedAtOnceAndHidingCommitsOnceMore)
+TEST_F(NotesWidgetQtTest, AnEditIsSavedOnceTypingPausesAndHidingCommitsOnceMore)
 {
     NotesWidget& notes = make();
     notes.show();
     EXPECT_EQ(notes.editor()->placeholderText(), "Notes…");
     EXPECT_FALSE(notes.editor()->isReadOnly());
 
+    // Keys cost the editor only: the save waits for a pause.
     QTest::keyClicks(notes.editor(), "ab");
+    rig.scheduler.advance(NotesWidget::savePause - std::chrono::milliseconds(1));
     QTest::keyClick(notes.editor(), Qt::Key_Return);
-    EXPECT_EQ(saves, (std::vector<std::string>{"set a", "commit a", "set ab", "commit ab", "set ab\n",
-                                               "commit ab\n"}));
+    rig.scheduler.advance(NotesWidget::savePause - std::chrono::milliseconds(1));
+    EXPECT_TRUE(saves.empty()) << "still typing";
+    rig.scheduler.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(saves, (std::vector<std::string>{"set ab\n", "commit ab\n"}));
     QTest::keyClick(notes.editor(), Qt::Key_Backspace);
+    rig.scheduler.advance(NotesWidget::savePause);
     EXPECT_EQ(note, "ab");
 
     saves.clear();
     notes.hide();
     EXPECT_EQ(saves, std::vector<std::string>{"commit ab"});
 
+    // Hidden right after typing: saved at once, then nothing more.
+    notes.show();
+    QTest::keyClicks(notes.editor(), "c");
+    saves.clear();
+    notes.hide();
+    EXPECT_EQ(saves, (std::vector<std::string>{"set abc", "commit abc"}));
+    rig.scheduler.advance(NotesWidget::savePause);
+    EXPECT_EQ(saves.size(), 2u);
+
     // Deleted while still shown (the Desk went at once): committed all the same.
     notes.show();
     saves.clear();
     widget.reset();
-    EXPECT_EQ(saves, std::vector<std::string>{"commit ab"});
+    EXPECT_EQ(saves, std::vector<std::string>{"commit abc"});
 }
 
 TEST_F(NotesWidgetQtTest, TheRepublishedNoteKeepsTheCursorAndTheUndoHistoryAndSavesNothing)
@@ -90,6 +104,12 @@ TEST_F(NotesWidgetQtTest, TheRepublishedNoteKeepsTheCursorAndTheUndoHistoryAndSa
     NotesWidget& notes = make();
     notes.show();
     QTest::keyClicks(notes.editor(), "hello world");
+    // A note published while an edit waits is taken only once it is saved.
+    note = "from before the typing";
+    republish();
+    EXPECT_EQ(notes.text(), "hello world");
+    rig.scheduler.advance(NotesWidget::savePause);
+    EXPECT_EQ(note, "hello world");
     QTextCursor cursor = notes.editor()->textCursor();
     cursor.setPosition(5);
     notes.editor()->setTextCursor(cursor);
@@ -120,6 +140,8 @@ TEST_F(NotesWidgetQtTest, TheRepublishedNoteKeepsTheCursorAndTheUndoHistoryAndSa
     EXPECT_TRUE(saves.empty());
     QTest::keyClick(notes.editor(), Qt::Key_End);
     QTest::keyClicks(notes.editor(), "!");
+    rig.scheduler.advance(NotesWidget::savePause);
+    ASSERT_FALSE(saves.empty());
     EXPECT_EQ(saves.front().substr(0, 4), "set ");
     EXPECT_NE(note.find("\u00a0half 🎉"), std::string::npos) << "saved as it was shown";
 }
@@ -156,6 +178,7 @@ TEST_F(NotesWidgetQtTest, TypingOnTheDeskSavesTheNoteAndTheRepositorysNoteComesB
     EXPECT_FALSE(notes->editor()->isReadOnly());
 
     QTest::keyClicks(notes->editor(), "Call Ana");
+    rig.scheduler.advance(NotesWidget::savePause);
     EXPECT_EQ(repository.noteText(), "Call Ana");
     repository.reloadFromStore();
     EXPECT_EQ(repository.noteText(), "Call Ana") << "in the store, not only in memory";
