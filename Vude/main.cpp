@@ -13,10 +13,18 @@
 #include <QApplication>
 #include <QDBusConnection>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <thread>
+
+namespace {
+
+constexpr int kMmapThresholdBytes = 256 * 1024;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +34,11 @@ int main(int argc, char** argv)
 
     // Reports on standard output must reach a pipe line by line.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    // Large blocks (a long copied text, a loaded history, decoded pixels)
+    // go back to the system when freed, instead of staying with the heap
+    // of the thread that made them.
+    ::mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
 
     // Qt aborts when it cannot open its display; say why in one line instead.
     const auto environment = Environment::process();

@@ -7,8 +7,6 @@
 #include "Platform/Images/ImageCodec.h"
 
 #include <QChar>
-
-#include <malloc.h>
 #include <QObject>
 
 #include <algorithm>
@@ -293,9 +291,6 @@ void ClipboardService::startLoad()
     auto job = [state = m_loadState, store = m_storeURL, media = m_mediaDirectory, bodies = m_bodyDirectory,
                 generation, this] {
         auto loaded = std::make_shared<Loaded>(loadHistory(store, media, bodies, &state->cancelled));
-        // The file's bytes and its long texts are freed by now; the C
-        // library would keep that memory for this thread otherwise.
-        ::malloc_trim(0);
         const std::lock_guard guard(state->lock);
         if (!state->context)
             return;

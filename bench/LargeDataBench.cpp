@@ -63,6 +63,8 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -538,6 +540,8 @@ BENCHMARK(BM_ImageClipRestore)->Arg(11000)->Iterations(1)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    // As the app's main sets it: large blocks go back to the system when freed.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
