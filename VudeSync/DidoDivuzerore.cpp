@@ -244,13 +244,8 @@ void DidoDivuzerore::addTodo(std::string_view title)
     // stable sort would put it. A list of thousands is neither fetched nor
     // sorted again for one more.
     TodoSnapshot added{todo->uuid, todo->title, todo->isDone, todo->isFavorite, todo->createdAt};
-    std::vector<TodoSnapshot> todos;
-    todos.reserve(m_todos.size() + 1);
     const auto at = std::upper_bound(m_todos.begin(), m_todos.end(), added, todoOrder);
-    todos.insert(todos.end(), m_todos.begin(), at);
-    todos.push_back(std::move(added));
-    todos.insert(todos.end(), at, m_todos.end());
-    m_todos = std::move(todos);
+    m_todos.insert(at, std::move(added));
     emit todosChanged();
 }
 

@@ -2,19 +2,29 @@
 
 #include <algorithm>
 
+namespace {
+
+bool todoBefore(const TodoSnapshot& a, const TodoSnapshot& b)
+{
+    if (a.isDone != b.isDone)
+        return !a.isDone;
+    if (a.isFavorite != b.isFavorite)
+        return a.isFavorite;
+    return a.createdAt > b.createdAt;
+}
+
+} // namespace
+
 std::vector<TodoSnapshot> TodoLayout::ordered(std::vector<TodoSnapshot> items)
 {
-    const auto order = [](const TodoSnapshot& a, const TodoSnapshot& b) {
-        if (a.isDone != b.isDone)
-            return !a.isDone;
-        if (a.isFavorite != b.isFavorite)
-            return a.isFavorite;
-        return a.createdAt > b.createdAt;
-    };
-    // The repository publishes them in this order already.
-    if (!std::ranges::is_sorted(items, order))
-        std::ranges::stable_sort(items, order);
+    if (!isOrdered(items))
+        std::ranges::stable_sort(items, todoBefore);
     return items;
+}
+
+bool TodoLayout::isOrdered(const std::vector<TodoSnapshot>& items)
+{
+    return std::ranges::is_sorted(items, todoBefore);
 }
 
 int TodoLayout::remaining(const std::vector<TodoSnapshot>& items)

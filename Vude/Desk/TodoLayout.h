@@ -15,6 +15,8 @@ struct TodoLayout {
     /// Open before done; among those, favourites first; then newest first.
     /// Stable: tasks equal on all three keep the order they came in.
     static std::vector<TodoSnapshot> ordered(std::vector<TodoSnapshot> items);
+    /// Whether `items` are in that order already.
+    static bool isOrdered(const std::vector<TodoSnapshot>& items);
     /// The tasks not done.
     static int remaining(const std::vector<TodoSnapshot>& items);
     /// "1 left", "2 left"...; none when nothing is left.

@@ -149,7 +149,11 @@ public:
 
     void present(const std::vector<TodoSnapshot>& items)
     {
-        const std::vector<TodoSnapshot> ordered = TodoLayout::ordered(items);
+        // The repository hands them over in order; a copy only otherwise.
+        std::vector<TodoSnapshot> reordered;
+        if (!TodoLayout::isOrdered(items))
+            reordered = TodoLayout::ordered(items);
+        const std::vector<TodoSnapshot>& ordered = reordered.empty() ? items : reordered;
         m_count = TodoLayout::countText(TodoLayout::remaining(items)).value_or(QString());
         if (ordered.empty()) {
             if (m_list) {
