@@ -688,7 +688,7 @@ TEST_F(ClipboardServiceTest, AnOlderHistoryHoldingLongTextsWholeLoadsWithThemMov
     fixtures::writeFile(storeFile(), encodeClipHistory({whole}));
 
     ASSERT_EQ(service().clips().size(), 1u);
-    const Clip& loaded = service().clips().front();
+    const Clip loaded = service().clips().front();
     EXPECT_EQ(loaded.id, whole.id);
     EXPECT_EQ(loaded.text.size(), Clip::inlineTextBytes);
     EXPECT_EQ(fixtures::readFile(service().bodyPath(whole.id)), whole.text);
