@@ -236,7 +236,12 @@ QuickAppsWidget::QuickAppsWidget(const DeskEnvironment& environment, QWidget* pa
     m_frame = new WidgetFrame(QStringLiteral("Apps"), m_content, Qt::AlignCenter, m_plus, this);
 }
 
-QuickAppsWidget::~QuickAppsWidget() = default;
+QuickAppsWidget::~QuickAppsWidget()
+{
+    // The children go after this: their last layouts and scrolls ask nothing.
+    m_grid->onLayout = nullptr;
+    disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
+}
 
 void QuickAppsWidget::bind(const WidgetBinding& binding)
 {
