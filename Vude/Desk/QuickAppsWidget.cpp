@@ -30,9 +30,7 @@ constexpr int kReach = 16;
 constexpr double kShadowSigma = Layout::shadowRadius / 2;
 /// Above the first row, so a hovered icon there is not cut.
 constexpr int kTopInset = 3;
-/// The height of view taken before the scroll area is laid out, and the
-/// tiles asked for before the grid is.
-constexpr int kUnlaidRoom = 240;
+/// The tiles asked for before the grid shows.
 constexpr int kUnlaidTiles = 16;
 
 QString qString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
@@ -282,9 +280,10 @@ void QuickAppsWidget::askInView()
         return;
     m_asking = true;
     const int top = m_scroll->verticalScrollBar()->value();
-    const int room = std::max(m_scroll->viewport()->height(), kUnlaidRoom);
+    const int room = m_scroll->viewport()->height();
     const int row = int(std::ceil(Layout::iconSide)) + kReach;
-    const bool laidOut = m_grid->width() > 0;
+    // Until it shows, the view's size means nothing yet.
+    const bool laidOut = m_scroll->isVisible() && m_grid->width() > 0;
     int unlaid = 0;
     for (QuickAppTile* tile : m_grid->tiles().widgets()) {
         const NotchQuickApp app = tile->app();
@@ -324,4 +323,10 @@ void QuickAppsWidget::resizeEvent(QResizeEvent* event)
 {
     DeskWidget::resizeEvent(event);
     m_frame->setGeometry(rect());
+}
+
+void QuickAppsWidget::showEvent(QShowEvent* event)
+{
+    DeskWidget::showEvent(event);
+    askInView();
 }

@@ -157,7 +157,7 @@ TEST_F(DidoDivuzeroreTest, AnAddedToDoTakesThePlaceAFreshFetchGivesIt)
         const auto fresh = makeRepository();
         EXPECT_EQ(repository->todos(), fresh->todos());
         // Cleared for the next row.
-        for (const auto& todo : repository->todos())
+        for (const auto todos = repository->todos(); const auto& todo : todos)
             repository->deleteTodo(todo.id);
         ASSERT_TRUE(repository->todos().empty());
     }
