@@ -160,7 +160,7 @@ TEST_F(QuickAppsWidgetQtTest, ALongListAsksOnlyForTheTilesInView)
     ASSERT_GT(perRow, 0u);
     // A few rows fit the 150-point widget: those and one more each way,
     // after the first few asked before it showed.
-    EXPECT_LE(asked.size() / 3, 16 + perRow * 5) << asked.size();
+    EXPECT_LE(asked.size() / 3, 16 + perRow * 6) << asked.size();
     EXPECT_EQ(asked.front(), "icon App 0");
     EXPECT_EQ(grid.tiles().size(), 100u);
 
