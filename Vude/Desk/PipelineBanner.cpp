@@ -95,16 +95,10 @@ void PipelineBanner::bind(const PipelineBannerBinding& binding)
     update();
 }
 
-double PipelineBanner::textWidth(double width) const
+PipelineBannerLayout::Columns PipelineBanner::columns(double width) const
 {
-    double used = 2 * Banner::paddingX;
-    if (m_layout.kind == Banner::Kind::running)
-        used += Banner::barWidth + Banner::spacing;
-    else
-        used += symbolSide() + Banner::spacing;
-    if (m_layout.showsUndo)
-        used += m_undo->sizeHint().width() + Banner::spacing;
-    return std::max(0.0, width - used);
+    const double leading = m_layout.kind == Banner::Kind::running ? Banner::barWidth : symbolSide();
+    return m_layout.columns(width, leading, m_undo->sizeHint().width());
 }
 
 int PipelineBanner::heightForWidth(int width) const
@@ -123,7 +117,8 @@ int PipelineBanner::heightForWidth(int width) const
         break;
     case Banner::Kind::failed: {
         const QFont font = titleFont(m_layout.kind);
-        const auto lines = wrapped(QString::fromStdString(m_layout.text), font, textWidth(width), Banner::messageLines);
+        const auto lines =
+            wrapped(QString::fromStdString(m_layout.text), font, columns(width).textWidth, Banner::messageLines);
         content = std::max(double(std::max<qsizetype>(1, lines.size())) * QFontMetricsF(font).height(), symbolSide());
         break;
     }
@@ -146,7 +141,7 @@ void PipelineBanner::resizeEvent(QResizeEvent* event)
 void PipelineBanner::placeUndo()
 {
     const QSize size = m_undo->sizeHint();
-    m_undo->setGeometry(int(width() - Banner::paddingX) - size.width(), (height() - size.height()) / 2, size.width(),
+    m_undo->setGeometry(int(std::lround(columns(width()).undo)), (height() - size.height()) / 2, size.width(),
                         size.height());
 }
 
@@ -159,13 +154,15 @@ void PipelineBanner::paintEvent(QPaintEvent*)
     const QRectF bounds = rect();
     painter.fillPath(continuousRoundedRect(bounds, Banner::cornerRadius), toQColor(Vude::Ink::x850));
     const QRectF inner = bounds.adjusted(Banner::paddingX, Banner::paddingY, -Banner::paddingX, -Banner::paddingY);
-    const double textLeft = bounds.width() - Banner::paddingX - textWidth(bounds.width());
+    const Banner::Columns places = columns(bounds.width());
+    const double textLeft = places.text;
+    const double width = places.textWidth;
     const QFont font = titleFont(m_layout.kind);
     const QFontMetricsF metrics(font);
     const QString text = QString::fromStdString(m_layout.text);
 
     if (m_layout.kind == Banner::Kind::running) {
-        const QRectF track(inner.left(), inner.center().y() - Banner::barHeight / 2, Banner::barWidth,
+        const QRectF track(places.leading, inner.center().y() - Banner::barHeight / 2, Banner::barWidth,
                            Banner::barHeight);
         painter.fillPath(continuousRoundedRect(track, Banner::barHeight / 2), toQColor(Vude::Ink::x600));
         if (m_layout.fraction > 0) {
@@ -177,7 +174,6 @@ void PipelineBanner::paintEvent(QPaintEvent*)
         const QFontMetricsF detailMetrics(detailFont());
         const double blockHeight = metrics.height() + (m_layout.detail.empty() ? 0 : detailMetrics.height());
         const double top = inner.center().y() - blockHeight / 2;
-        const double width = textWidth(bounds.width());
         painter.setFont(font);
         painter.setPen(toQColor(Vude::Stone::x100));
         painter.drawText(QRectF(textLeft, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -193,9 +189,8 @@ void PipelineBanner::paintEvent(QPaintEvent*)
     }
 
     const double side = symbolSide();
-    SymbolCatalog::draw(painter, QRectF(inner.left(), inner.center().y() - side / 2, side, side), m_layout.symbol,
+    SymbolCatalog::draw(painter, QRectF(places.leading, inner.center().y() - side / 2, side, side), m_layout.symbol,
                         toQColor(m_layout.symbolColor), Banner::symbolSize);
-    const double width = textWidth(bounds.width());
     painter.setFont(font);
     if (m_layout.kind == Banner::Kind::finished) {
         painter.setPen(toQColor(Vude::Stone::x100));

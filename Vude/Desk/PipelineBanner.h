@@ -32,8 +32,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    /// The text column's width in a banner `width` wide.
-    double textWidth(double width) const;
+    /// Where the pieces go in a banner `width` wide.
+    PipelineBannerLayout::Columns columns(double width) const;
     void placeUndo();
 
     PipelineBannerBinding m_binding;

@@ -3,6 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+PipelineBannerLayout::Columns PipelineBannerLayout::columns(double width, double leadingWidth,
+                                                           double undoWidth) const
+{
+    Columns columns;
+    columns.leading = paddingX;
+    columns.text = paddingX + leadingWidth + spacing;
+    columns.undo = width - paddingX - undoWidth;
+    // The spacer after the text is a piece of the row too.
+    double textEnd = width - paddingX - spacing;
+    if (showsUndo)
+        textEnd = columns.undo - spacing - spacing;
+    columns.textWidth = std::max(0.0, textEnd - columns.text);
+    return columns;
+}
+
 PipelineBannerLayout PipelineBannerLayout::of(const PipelineRunState& state)
 {
     PipelineBannerLayout banner;

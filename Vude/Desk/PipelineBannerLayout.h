@@ -43,5 +43,21 @@ struct PipelineBannerLayout {
     /// An idle banner takes no space.
     bool takesSpace() const { return kind != Kind::idle; }
 
+    /// Where each piece starts across the banner, left to right: the bar or
+    /// the mark, the text column (and how wide it may be) and Undo. The
+    /// pieces are `spacing` apart, a spacer of no least length stands
+    /// between the text and the end (or Undo), and the padding is inside.
+    struct Columns {
+        double leading = 0;
+        double text = 0;
+        double textWidth = 0;
+        /// Undo's left edge; meaningful only while it shows.
+        double undo = 0;
+        bool operator==(const Columns&) const = default;
+    };
+    /// In a banner `width` wide, with the bar or mark `leadingWidth` wide
+    /// and Undo `undoWidth` wide.
+    Columns columns(double width, double leadingWidth, double undoWidth) const;
+
     static PipelineBannerLayout of(const PipelineRunState& state);
 };

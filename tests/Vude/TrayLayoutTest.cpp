@@ -102,4 +102,35 @@ TEST(TrayLayoutTest, TheBannerShowsEachStateAndUndoOnlyForProducedFiles)
     EXPECT_EQ(PipelineBannerLayout::of(PipelineRunState::running("Zip", 0.25, "")).detail, "");
 }
 
+// The text follows the bar or the mark by the row's spacing, whether or not
+// Undo shows at the other end; Undo sits against the right padding.
+TEST(TrayLayoutTest, TheBannerTextFollowsItsMarkByTheSpacingAndUndoEndsTheRow)
+{
+    using Columns = PipelineBannerLayout::Columns;
+    PipelineResult made{PipelineID::zip, "Zip", {"/out/a.zip"}, 1};
+    PipelineResult none{PipelineID::copyPaths, "Copy path", {}, 1};
+    struct Row {
+        const char* why;
+        PipelineRunState state;
+        double width;
+        double leadingWidth;
+        double undoWidth;
+        Columns expected;
+    };
+    const Row rows[] = {
+        // 10 + 14 + 8 = 32; Undo at 600 - 10 - 25 = 565; text up to 565 - 8 - 8.
+        {"finished with Undo", PipelineRunState::finished(made), 600, 14, 25, {10, 32, 565 - 16 - 32, 565}},
+        {"finished without Undo", PipelineRunState::finished(none), 600, 14, 25, {10, 32, 600 - 10 - 8 - 32, 565}},
+        {"running: after the 90-wide bar", PipelineRunState::running("Zip", 0.5, ""), 600, 90, 25,
+         {10, 108, 600 - 10 - 8 - 108, 565}},
+        {"failed", PipelineRunState::failed("No"), 300, 14, 25, {10, 32, 300 - 10 - 8 - 32, 265}},
+        {"too narrow: no room for text", PipelineRunState::finished(made), 60, 14, 25, {10, 32, 0, 25}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(PipelineBannerLayout::of(row.state).columns(row.width, row.leadingWidth, row.undoWidth),
+                  row.expected);
+    }
+}
+
 } // namespace

@@ -339,6 +339,43 @@ TEST_F(TrayWidgetQtTest, TheBannerShowsUndoOnlyForProducedFilesAndTakesNoSpaceWh
     testsupport::saveScreenshot(banner, "pipeline-banner-failed");
 }
 
+// The mark and the summary stand the row's spacing apart, as drawn: the
+// text column once started where it would with Undo on the left too.
+TEST_F(TrayWidgetQtTest, TheBannersSummaryFollowsItsMarkByTheSpacing)
+{
+    PipelineBanner banner(rig.environment);
+    banner.resize(600, 40);
+    banner.show();
+    banner.bind({PipelineRunState::finished({PipelineID::zip, "Zip", {"/out/archive.zip"}, 1}), [] {}});
+    banner.resize(600, banner.heightForWidth(600));
+    ASSERT_TRUE(banner.undoButton()->isVisible());
+
+    const QImage image = testsupport::picture(banner, 1, Qt::black);
+    const auto columnHas = [&](int x, const auto& isInk) {
+        for (int y = 0; y < image.height(); ++y)
+            if (isInk(image.pixelColor(x, y)))
+                return true;
+        return false;
+    };
+    const auto isMark = [](const QColor& c) { return c.green() > c.red() + 12 && c.green() > c.blue() + 12; };
+    const auto isText = [](const QColor& c) { return c.red() > 110 && std::abs(c.red() - c.green()) < 30; };
+    int markRight = -1;
+    for (int x = 0; x < image.width() / 2; ++x)
+        if (columnHas(x, isMark))
+            markRight = x;
+    ASSERT_GE(markRight, 0);
+    int textLeft = -1;
+    for (int x = markRight + 1; x < banner.undoButton()->geometry().left() && textLeft < 0; ++x)
+        if (columnHas(x, isText))
+            textLeft = x;
+    ASSERT_GT(textLeft, markRight);
+    const int gap = textLeft - markRight - 1;
+    // The glyphs' own side bearings add a little to the 8 points.
+    EXPECT_GE(gap, int(PipelineBannerLayout::spacing) - 1);
+    EXPECT_LE(gap, int(PipelineBannerLayout::spacing) + 4);
+    testsupport::saveScreenshot(banner, "pipeline-banner-finished");
+}
+
 /// A runner whose state the test sets.
 class StateRunner final : public NotchPipelineRunner {
 public:
