@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +130,8 @@ CalendarWidget::CalendarWidget(const DeskEnvironment& environment, QWidget* pare
     m_headers = std::make_unique<KeyedWidgets<std::int64_t, DayHeader>>(*m_column);
     m_rows = std::make_unique<KeyedWidgets<std::string, CalendarRow>>(*m_column);
     m_list->hide();
+    // The range is right once the column took its new height.
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeOpeningDay(); });
 }
 
 CalendarWidget::~CalendarWidget()
@@ -216,6 +219,36 @@ void CalendarWidget::refreshList()
         }
     }
     m_column->setItems(std::move(items));
+    placeOpeningDaySoon();
+}
+
+void CalendarWidget::placeOpeningDaySoon()
+{
+    if (m_openingPlaced)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<CalendarWidget>(this)] {
+            if (self)
+                self->placeOpeningDay();
+        },
+        Qt::QueuedConnection);
+}
+
+void CalendarWidget::placeOpeningDay()
+{
+    if (m_openingPlaced || !m_list->isVisible() || m_list->viewport()->height() <= 0)
+        return;
+    // Until the scroll area gave the column its new height, the range is
+    // the old one.
+    if (m_column->height() < m_column->minimumHeight())
+        return;
+    const auto index = CalendarWidgetLayout::openingDay(m_binding.days, m_now);
+    DayHeader* header = index ? m_headers->find(m_binding.days[*index].day.time_since_epoch().count()) : nullptr;
+    if (!header)
+        return;
+    m_openingPlaced = true;
+    m_list->verticalScrollBar()->setValue(header->y());
 }
 
 std::vector<CalendarRow*> CalendarWidget::rows() const
@@ -250,6 +283,7 @@ void CalendarWidget::showEvent(QShowEvent* event)
     DeskWidget::showEvent(event);
     m_shown = true;
     updateClock();
+    placeOpeningDaySoon();
 }
 
 void CalendarWidget::hideEvent(QHideEvent* event)

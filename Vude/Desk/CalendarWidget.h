@@ -9,6 +9,9 @@
 // hidden, on a closed Desk, or while an empty state shows. Headers and rows
 // are kept by day and by event id across refreshes, so a hovered row stays
 // hovered.
+//
+// The list opens with today (or the next day with events) at its top, the
+// days before it above; once placed, it stays where the user scrolls it.
 
 #include "Vude/Desk/CalendarWidgetLayout.h"
 #include "Vude/Desk/DeskWidget.h"
@@ -66,6 +69,9 @@ private:
 
     void showContent(const std::optional<CalendarWidgetLayout::AccessContent>& content);
     void refreshList();
+    /// Scrolls the list to its opening day, once, when it is laid out.
+    void placeOpeningDay();
+    void placeOpeningDaySoon();
     void updateClock();
     void tick();
 
@@ -83,5 +89,6 @@ private:
     std::unique_ptr<KeyedWidgets<std::string, CalendarRow>> m_rows;
     bool m_shown = false;
     bool m_ticking = false;
+    bool m_openingPlaced = false;
     ScheduledTask m_tick;
 };

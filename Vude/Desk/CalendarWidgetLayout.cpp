@@ -71,6 +71,17 @@ CalendarWidgetLayout::Phase CalendarWidgetLayout::phase(const NotchCalendarEvent
     return Phase::upcoming;
 }
 
+std::optional<std::size_t> CalendarWidgetLayout::openingDay(const std::vector<NotchCalendarDay>& days, Date now)
+{
+    if (days.empty())
+        return std::nullopt;
+    const sys_days today = sys_days(LocalCalendar::day(now));
+    for (std::size_t i = 0; i < days.size(); ++i)
+        if (sys_days(LocalCalendar::day(days[i].day)) >= today)
+            return i;
+    return days.size() - 1;
+}
+
 QString CalendarWidgetLayout::dayLabel(Date day, Date now)
 {
     const year_month_day shownDay = LocalCalendar::day(day);

@@ -13,8 +13,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CalendarWidgetLayout {
     /// Where an event stands against the clock.
@@ -63,6 +65,11 @@ struct CalendarWidgetLayout {
     static std::optional<AccessContent> accessContent(NotchCalendarAccess access, bool hasDays);
 
     static Phase phase(const NotchCalendarEvent& event, Date now);
+
+    /// The day the list opens on, at its top: today, else the first day
+    /// after it; the last day when every day is past. An index into `days`
+    /// (in ascending order); none without days.
+    static std::optional<std::size_t> openingDay(const std::vector<NotchCalendarDay>& days, Date now);
 
     /// "Today", "Tomorrow", "Yesterday"; the weekday's full name two to six
     /// days ahead; else the short weekday, the day and the short month

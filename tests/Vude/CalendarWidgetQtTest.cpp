@@ -11,9 +11,13 @@
 #include "VudeUI/qt/QtTokens.h"
 
 #include "DeskRig.h"
+#include "TestSupport.h"
 #include "WidgetPicture.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +264,84 @@ TEST_F(CalendarWidgetQtTest, DaysAreHeadedInOrderAndRowsKeptAcrossRefreshes)
     EXPECT_EQ(calendar.headers(), (std::vector<QString>{"TOMORROW", headers[2]}));
     EXPECT_EQ(calendar.rows().at(0), kept);
     EXPECT_LT(calendar.rows().at(0)->y(), calendar.rows().at(1)->y());
+}
+
+/// The accessible name of the day header at the top of the list's view.
+QString topHeader(CalendarWidget& calendar)
+{
+    QWidget* column = calendar.list()->widget();
+    const int top = calendar.list()->verticalScrollBar()->value();
+    QWidget* header = column->childAt(2, top + 2);
+    return header ? header->accessibleName() : QString();
+}
+
+void wheelUp(CalendarWidget& calendar)
+{
+    QWidget* viewport = calendar.list()->viewport();
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
+// The calendar shows a week behind by default: the list opens with today at
+// its top (or the next day with events), and the days before it are a
+// scroll up away. A refresh later leaves the list where the user put it.
+TEST_F(CalendarWidgetQtTest, TheListOpensOnTodayWithThePastDaysAboveIt)
+{
+    std::vector<NotchCalendarDay> week;
+    for (int back = 7; back >= 1; --back)
+        week.push_back(dayOf({event("past " + std::to_string(back), -24h * back, 30min)}));
+    const NotchCalendarDay today = dayOf({event("lunch", 1h, 30min)});
+    std::vector<NotchCalendarDay> ahead;
+    for (int day = 1; day <= 3; ++day)
+        ahead.push_back(dayOf({event("ahead " + std::to_string(day), 24h * day + 1h, 30min)}));
+    const auto join = [](std::vector<std::vector<NotchCalendarDay>> parts) {
+        std::vector<NotchCalendarDay> days;
+        for (const auto& part : parts)
+            days.insert(days.end(), part.begin(), part.end());
+        return days;
+    };
+
+    struct Row {
+        const char* why;
+        std::vector<NotchCalendarDay> days;
+        /// The header at the top; none where the list cannot go that far.
+        QString top;
+    };
+    const Row rows[] = {
+        {"a week behind, today and days ahead", join({week, {today}, ahead}), "Today"},
+        {"nothing today: the next day with events", join({week, ahead}), "Tomorrow"},
+        {"only the past: as far down as it goes", week, QString()},
+        {"today last: as far down as it goes", join({week, {today}}), QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        widget.reset();
+        CalendarWidget& calendar = show(binding(NotchCalendarAccess::granted, row.days));
+        testsupport::processEvents();
+        QScrollBar* bar = calendar.list()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "more days than fit";
+        if (row.top.isEmpty()) {
+            EXPECT_EQ(bar->value(), bar->maximum());
+            continue;
+        }
+        EXPECT_EQ(topHeader(calendar), row.top) << bar->value() << " of " << bar->maximum();
+        const int opened = bar->value();
+        wheelUp(calendar);
+        EXPECT_LT(bar->value(), opened) << "the past is above";
+
+        const int scrolled = bar->value();
+        rig.scheduler.advance(CalendarWidget::tickInterval);
+        calendar.bind(binding(NotchCalendarAccess::granted, row.days));
+        testsupport::processEvents();
+        EXPECT_EQ(bar->value(), scrolled) << "a refresh keeps the place";
+    }
+    testsupport::saveScreenshot(*widget, "calendar-opens-on-last-day");
+    widget.reset();
+    show(binding(NotchCalendarAccess::granted, join({week, {today}, ahead})));
+    testsupport::processEvents();
+    testsupport::saveScreenshot(*widget, "calendar-opens-on-today");
 }
 
 } // namespace
