@@ -21,6 +21,7 @@
 #include "Vude/App/UpdateService.h"
 #include "Vude/Settings/SettingsEnvironment.h"
 #include "Vude/Settings/SettingsRootView.h"
+#include "Vude/Toolkit/DeskMenu.h"
 #include "VudeKit/DebugActivitySource.h"
 #include "VudeKit/EnumTraits.h"
 #include "VudeKit/UserDefaults.h"
@@ -251,8 +252,10 @@ bool ShellAppWindows::statusItemShown() const
 
 std::unique_ptr<QMenu> ShellAppWindows::notchContextMenu()
 {
-    auto menu = std::make_unique<QMenu>();
+    // Shown over the notch: the Desk's look, as the rows' menus have.
+    auto menu = DeskMenu::make();
     QtMenuBuilder::fill(*menu, AppMenus::notchContextMenu(contextInputs()), menuHandlers());
+    DeskMenu::applyLook(*menu);
     return menu;
 }
 

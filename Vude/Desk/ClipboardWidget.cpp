@@ -4,12 +4,14 @@
 #include "Vude/Desk/DeskRowLayout.h"
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/DeskMenu.h"
 #include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtPath.h"
 #include "VudeUI/qt/QtTokens.h"
 #include "VudeUI/qt/SymbolCatalog.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -106,6 +108,23 @@ void ClipRow::resizeEvent(QResizeEvent* event)
 {
     PlainButton::resizeEvent(event);
     m_remove->setGeometry(parts().remove.toAlignedRect());
+}
+
+std::unique_ptr<QMenu> ClipRow::contextMenu()
+{
+    auto menu = DeskMenu::make();
+    DeskMenu::addItem(*menu, QStringLiteral("Remove"), [self = QPointer<ClipRow>(this)] {
+        if (self)
+            emit self->removeRequested();
+    }, DeskMenu::Role::destructive);
+    return menu;
+}
+
+void ClipRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu = contextMenu();
+    event->accept();
+    DeskMenu::popUp(*menu, *this, event->globalPos());
 }
 
 void ClipRow::markCopied()

@@ -3,7 +3,8 @@
 // (newest first), kept by the clip's id. A click anywhere on a row puts the
 // clip back on the clipboard and shows "Copied" for 1.2 s from that click
 // (a second click within it restores again but ends the mark no later); a
-// cross on the hovered row removes that clip; "Clear" in the corner, shown
+// cross on the hovered row, or "Remove" in its context menu, removes that
+// clip; "Clear" in the corner, shown
 // while there is anything to clear, empties the history at once. With no
 // clips, an empty state. The list takes every wheel event over it. How a row
 // reads is ClipRowLook's.
@@ -13,8 +14,10 @@
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeKit/Scheduler.h"
 
+#include <memory>
 #include <vector>
 
+class QMenu;
 class QStackedWidget;
 class WidgetEmptyState;
 class WidgetFrame;
@@ -43,12 +46,16 @@ public:
     };
     Parts parts() const;
 
+    /// The row's context menu: "Remove", destructive.
+    std::unique_ptr<QMenu> contextMenu();
+
 signals:
     void restoreRequested();
     void removeRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void markCopied();

@@ -1,6 +1,7 @@
 #include "Vude/Desk/TimerRow.h"
 
 #include "Vude/Desk/TimerLayout.h"
+#include "Vude/Toolkit/DeskMenu.h"
 #include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -11,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -83,21 +85,19 @@ const char* TimerRow::toggleSymbol() const
 
 std::unique_ptr<QMenu> TimerRow::contextMenu()
 {
-    auto menu = std::make_unique<QMenu>();
-    QAction* remove = menu->addAction(kRemove);
-    connect(remove, &QAction::triggered, this, [this] {
-        callHanded(onRemove);
-    });
+    auto menu = DeskMenu::make();
+    DeskMenu::addItem(*menu, kRemove, [self = QPointer<TimerRow>(this)] {
+        if (self)
+            callHanded(self->onRemove);
+    }, DeskMenu::Role::destructive);
     return menu;
 }
 
 void TimerRow::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPointer<TimerRow> self(this);
     const std::unique_ptr<QMenu> menu = contextMenu();
-    menu->exec(event->globalPos());
-    if (self)
-        event->accept();
+    event->accept();
+    DeskMenu::popUp(*menu, *this, event->globalPos());
 }
 
 QSize TimerRow::sizeHint() const

@@ -1,5 +1,6 @@
 #include "Vude/Desk/TodoRow.h"
 
+#include "Vude/Toolkit/DeskMenu.h"
 #include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "Vude/Toolkit/Strokes.h"
@@ -194,19 +195,19 @@ void TodoRow::setHovering(bool hovering)
 
 std::unique_ptr<QMenu> TodoRow::contextMenu()
 {
-    auto menu = std::make_unique<QMenu>();
-    QAction* remove = menu->addAction(kDelete);
-    connect(remove, &QAction::triggered, this, [this] {
-        callHanded(onDelete);
-    });
+    auto menu = DeskMenu::make();
+    DeskMenu::addItem(*menu, kDelete, [self = QPointer<TodoRow>(this)] {
+        if (self)
+            callHanded(self->onDelete);
+    }, DeskMenu::Role::destructive);
     return menu;
 }
 
 void TodoRow::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::unique_ptr<QMenu> menu = contextMenu();
-    menu->exec(event->globalPos());
     event->accept();
+    DeskMenu::popUp(*menu, *this, event->globalPos());
 }
 
 void TodoRow::paintEvent(QPaintEvent*)

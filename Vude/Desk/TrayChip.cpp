@@ -2,6 +2,7 @@
 
 #include "Vude/Desk/TrayDragHandle.h"
 #include "Vude/Desk/TrayLayout.h"
+#include "Vude/Toolkit/DeskMenu.h"
 #include "Vude/Toolkit/HandedClosure.h"
 #include "Vude/Toolkit/PlainButton.h"
 #include "VudeKit/LinuxTexts.h"
@@ -162,7 +163,7 @@ void TrayChip::setHovering(bool hovering)
 
 std::unique_ptr<QMenu> TrayChip::contextMenu()
 {
-    auto menu = std::make_unique<QMenu>();
+    auto menu = DeskMenu::make();
     QPointer<TrayChip> self(this);
     // Each action reads the chip when chosen; the menu may outlive a refresh.
     menu->addAction(QStringLiteral("Quick Look"), [self] {
@@ -178,18 +179,18 @@ std::unique_ptr<QMenu> TrayChip::contextMenu()
             callHanded(self->m_actions.onCopy);
     });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Remove"), [self] {
+    DeskMenu::addItem(*menu, QStringLiteral("Remove"), [self] {
         if (self)
             callHanded(self->m_actions.onRemove);
-    });
+    }, DeskMenu::Role::destructive);
     return menu;
 }
 
 void TrayChip::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::unique_ptr<QMenu> menu = contextMenu();
-    menu->exec(event->globalPos());
     event->accept();
+    DeskMenu::popUp(*menu, *this, event->globalPos());
 }
 
 void TrayChip::paintEvent(QPaintEvent*)

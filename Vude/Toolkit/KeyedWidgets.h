@@ -10,8 +10,13 @@
 // (deleteLater): the refresh may well come from a click on that very widget
 // (a row's own remove button), which must be allowed to return first.
 //
+// Rows that move, come or go under a still pointer get their hover judged
+// again from where the pointer is (PointerHover), once they are placed.
+//
 // Key needs == and std::hash. The parent owns the widgets, as Qt parents do;
 // a widget deleted behind our back is made anew at the next refresh.
+
+#include "Vude/Toolkit/PointerHover.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -60,6 +65,7 @@ public:
         clear(); // what is left was not asked for again
         m_widgets = std::move(kept);
         m_order = std::move(order);
+        PointerHover::recheck(m_parent);
         return ordered;
     }
 

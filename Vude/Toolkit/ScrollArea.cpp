@@ -1,5 +1,7 @@
 #include "Vude/Toolkit/ScrollArea.h"
 
+#include "Vude/Toolkit/PointerHover.h"
+
 #include <QWheelEvent>
 
 ScrollArea::ScrollArea(QWidget* parent) : QScrollArea(parent)
@@ -22,4 +24,10 @@ void ScrollArea::wheelEvent(QWheelEvent* event)
     // The slider ignores a wheel that cannot move it; we keep it anyway.
     QScrollArea::wheelEvent(event);
     event->accept();
+}
+
+void ScrollArea::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    PointerHover::recheck(*viewport());
 }

@@ -3,7 +3,8 @@
 // also at either end of its range and when nothing overflows: the hosting
 // view turns a wheel event nobody took into a swipe, and scrolling a list to
 // its end must never close the Desk. No frame, a transparent background, no
-// scroll bars unless asked for.
+// scroll bars unless asked for. A scroll moves the content under a still
+// pointer, so hover is judged again after each (PointerHover).
 
 #include <QScrollArea>
 
@@ -14,4 +15,5 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 };

@@ -4,11 +4,15 @@
 
 #include "Vude/Desk/WidgetEmptyState.h"
 #include "Vude/Desk/WidgetFrame.h"
+#include "Vude/Toolkit/DeskMenu.h"
 #include "VudeUI/qt/QtTokens.h"
 
 #include "DeskRig.h"
+#include "TestSupport.h"
 #include "WidgetPicture.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -167,6 +171,48 @@ TEST_F(ClipboardWidgetQtTest, TheHoverCrossRemovesOneClipAndHidesWhileCopied)
     QTest::mouseClick(row->removeButton(), Qt::LeftButton);
     EXPECT_EQ(calls, (std::vector<std::string>{"restore remove me", "remove remove me"})) << "removing restores nothing";
     EXPECT_EQ(clipboard.list()->keys(), std::vector<Uuid>{clips[0].id});
+}
+
+TEST_F(ClipboardWidgetQtTest, ARowsMenuOffersRemoveInTheDestructiveColour)
+{
+    clips = {clip("keep me"), clip("remove me")};
+    ClipboardWidget& clipboard = show();
+    const std::unique_ptr<QMenu> menu = clipboard.row(clips[1].id)->contextMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Remove");
+    EXPECT_EQ(DeskMenu::role(*menu->actions()[0]), DeskMenu::Role::destructive);
+    EXPECT_EQ(menu->palette().color(QPalette::Window), toQColor(Vude::Ink::x850)) << "the Desk's look";
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(calls, std::vector<std::string>{"remove remove me"}) << "nothing restored";
+    EXPECT_EQ(clipboard.list()->keys(), std::vector<Uuid>{clips[0].id});
+}
+
+// The pointer stays put while the rows move under it: the row now under it
+// shows the highlight and the cross, the row that moved away neither.
+TEST_F(ClipboardWidgetQtTest, WhenAClipGoesTheRowNowUnderThePointerIsTheHoveredOne)
+{
+    clips = {clip("first"), clip("second"), clip("third"), clip("fourth")};
+    ClipboardWidget& clipboard = show({240, 200});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&clipboard));
+    ClipRow* second = clipboard.row(clips[1].id);
+    ClipRow* third = clipboard.row(clips[2].id);
+    QCursor::setPos(second->mapToGlobal(QPoint(second->width() / 3, second->height() / 2)));
+    testsupport::processEvents();
+    ASSERT_TRUE(second->isHovering()) << "Qt's own enter";
+    ASSERT_TRUE(second->removeButton()->isVisible());
+
+    // "first" leaves from elsewhere (another window's copy, a menu's Remove).
+    calls.clear();
+    std::erase(clips, clips[0]);
+    clipboard.bind(binding());
+    testsupport::processEvents();
+    EXPECT_FALSE(second->isHovering());
+    EXPECT_FALSE(second->removeButton()->isVisible());
+    EXPECT_TRUE(third->isHovering());
+    EXPECT_TRUE(third->removeButton()->isVisible());
+    testsupport::saveScreenshot(clipboard, "clipboard-hover-after-a-clip-left");
+    QCursor::setPos(QPoint(2000, 2000));
+    testsupport::processEvents();
 }
 
 TEST_F(ClipboardWidgetQtTest, ALongClipIsCutAtItsTailAndTheListTakesTheWheel)

@@ -1,6 +1,7 @@
 // The timer widget and its duration picker: the wheels' positions, what they
 // write back and how often they tick, the presets and Start, the list of
 // running timers on the widget's own clock, and pictures for a person.
+#include "Vude/Toolkit/DeskMenu.h"
 #include "Vude/Desk/TimerWidget.h"
 
 #include "Vude/Desk/DeskBinder.h"
@@ -298,6 +299,8 @@ TEST_F(TimerWidgetQtTest, StartAndAddTimerRunTimersOfTheChosenLengthAndRowsReach
     const std::unique_ptr<QMenu> menu = timer.rows()[1]->contextMenu();
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "Remove");
+    EXPECT_EQ(DeskMenu::role(*menu->actions()[0]), DeskMenu::Role::destructive);
+    EXPECT_EQ(menu->palette().color(QPalette::Window), toQColor(Vude::Ink::x850)) << "the Desk's look";
     menu->actions()[0]->trigger();
     settle();
     EXPECT_EQ(store->calls.back(), "remove ");

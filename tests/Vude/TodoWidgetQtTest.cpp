@@ -1,5 +1,6 @@
 // The to-do widget: the composer, the list and its count, the rows' buttons
 // and menu against a real repository, and a picture for a person.
+#include "Vude/Toolkit/DeskMenu.h"
 #include "Vude/Desk/TodoWidget.h"
 
 #include "Vude/Desk/DeskBinder.h"
@@ -194,6 +195,8 @@ TEST_F(TodoWidgetQtTest, TheStarAndTheCrossShowOnlyUnderThePointerUnlessTheTaskI
     const std::unique_ptr<QMenu> menu = starred.contextMenu();
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "Delete");
+    EXPECT_EQ(DeskMenu::role(*menu->actions()[0]), DeskMenu::Role::destructive);
+    EXPECT_EQ(menu->palette().color(QPalette::Window), toQColor(Vude::Ink::x850)) << "the Desk's look";
     menu->actions()[0]->trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"favorite plain", "delete plain", "toggle plain", "delete starred"}));
 

@@ -1,6 +1,7 @@
 // The painted controls every view shares: buttons hit in their whole box
 // and hovered on the hover spring, rows kept by id across refreshes, lists
 // that keep every wheel, tooltips over a window that is never active.
+#include "Vude/Toolkit/DeskMenu.h"
 #include "Vude/Toolkit/FittedText.h"
 #include "Vude/Toolkit/KeyedRowList.h"
 #include "Vude/Toolkit/PlainButton.h"
@@ -12,6 +13,8 @@
 #include "WidgetPicture.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QTest>
@@ -19,6 +22,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -256,6 +261,153 @@ TEST_F(ToolkitQtTest, AListKeepsEveryWheelAtEitherEndOfItsRange)
     EXPECT_LT(bar->value(), bar->maximum()) << "and it still scrolls";
     bar->setValue(0);
     EXPECT_TRUE(wheel(*list.viewport(), 120)) << "at the start, further up";
+}
+
+/// A list of buttons 20 points high, one per id, in a window of its own.
+struct HoverList {
+    explicit HoverList(const ViewEnvironment& environment) : environment(environment)
+    {
+        window.setGeometry(100, 100, 200, 100);
+        list = new KeyedRowList<int, PlainButton>(&window);
+        list->setGeometry(window.rect());
+    }
+    void show(const std::vector<int>& ids)
+    {
+        list->setItems(
+            ids, [](int id) { return id; },
+            [this](int, QWidget* parent) {
+                auto* row = new PlainButton(environment, parent);
+                row->setPreferredSize(QSize(0, 20));
+                row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                return row;
+            },
+            [](PlainButton&, int) {});
+    }
+    /// The ids of the rows that believe they are hovered.
+    std::vector<int> hovered() const
+    {
+        std::vector<int> ids;
+        for (int id : list->keys())
+            if (list->row(id)->isHovering())
+                ids.push_back(id);
+        return ids;
+    }
+
+    const ViewEnvironment& environment;
+    QWidget window;
+    KeyedRowList<int, PlainButton>* list = nullptr;
+};
+
+void settle()
+{
+    testsupport::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testsupport::processEvents();
+}
+
+// Qt tells a widget about the pointer only when the pointer moves: rows that
+// move under a still pointer are judged again from where the pointer is.
+TEST_F(ToolkitQtTest, HoverFollowsThePointerWhenRowsMoveUnderIt)
+{
+    HoverList rows(environment);
+    rows.show({1, 2, 3, 4, 5, 6, 7, 8});
+    rows.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows.window));
+    // Over the second row (20 to 40 points down).
+    QCursor::setPos(rows.window.mapToGlobal(QPoint(50, 30)));
+    settle();
+    ASSERT_EQ(rows.hovered(), std::vector<int>{2}) << "Qt's own enter";
+
+    struct Step {
+        const char* why;
+        std::function<void()> change;
+        std::vector<int> hovered;
+    };
+    const Step steps[] = {
+        {"the row above goes: the next moves under the pointer", [&] { rows.show({2, 3, 4, 5, 6, 7, 8}); }, {3}},
+        {"a row comes above: the one before moves back", [&] { rows.show({9, 2, 3, 4, 5, 6, 7, 8}); }, {2}},
+        {"the rows are reordered", [&] { rows.show({9, 7, 3, 4, 5, 6, 2, 8}); }, {7}},
+        {"a scroll moves them", [&] { rows.list->verticalScrollBar()->setValue(20); }, {3}},
+        {"the hovered row goes", [&] { rows.show({9, 7, 4, 5, 6, 2, 8}); }, {4}},
+        {"the list gets shorter than the pointer's place", [&] { rows.show({9}); }, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.why);
+        step.change();
+        settle();
+        EXPECT_EQ(rows.hovered(), step.hovered);
+    }
+}
+
+TEST(DeskMenuLook, RowsReadInTheDeskColoursAndDestructiveOnesInItsOwn)
+{
+    using DeskMenu::Role;
+    struct Row {
+        const char* why;
+        Role role;
+        bool selected;
+        bool enabled;
+        DeskMenu::ItemLook look;
+    };
+    const Row rows[] = {
+        {"at rest", Role::normal, false, true, {Vude::Stone::x100, std::nullopt}},
+        {"selected: a lighter row", Role::normal, true, true, {Vude::Stone::x100, Vude::Ink::x700}},
+        {"destructive at rest", Role::destructive, false, true, {Vude::Semantic::oxblood, std::nullopt}},
+        {"destructive selected: on its colour", Role::destructive, true, true,
+         {Vude::Stone::x100, Vude::Semantic::oxblood}},
+        {"disabled, however selected", Role::destructive, true, false, {Vude::Stone::x400, std::nullopt}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(DeskMenu::itemLook(row.role, row.selected, row.enabled), row.look);
+    }
+}
+
+/// How far `colour` is from `token`, the largest of the three channels.
+int distance(const QColor& colour, const Vude::Color& token)
+{
+    const QColor wanted = toQColor(token);
+    return std::max({std::abs(colour.red() - wanted.red()), std::abs(colour.green() - wanted.green()),
+                     std::abs(colour.blue() - wanted.blue())});
+}
+
+/// Whether some pixel of `area` in `image` is within 12 of `token`.
+bool shows(const QImage& image, const QRect& area, const Vude::Color& token)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (distance(image.pixelColor(x, y), token) <= 12)
+                return true;
+    return false;
+}
+
+TEST_F(ToolkitQtTest, AMenuIsDrawnInTheDesksLookWithItsDestructiveItemInItsColour)
+{
+    const auto menu = DeskMenu::make();
+    DeskMenu::addItem(*menu, "Quick Look", [] {});
+    DeskMenu::addItem(*menu, "Show in Files", [] {});
+    menu->addSeparator();
+    QAction* remove = DeskMenu::addItem(*menu, "Remove", [] {}, DeskMenu::Role::destructive);
+    EXPECT_EQ(DeskMenu::role(*remove), DeskMenu::Role::destructive);
+    EXPECT_EQ(DeskMenu::role(*menu->actions().front()), DeskMenu::Role::normal);
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+
+    const QRect first = menu->actionGeometry(menu->actions().front());
+    const QRect last = menu->actionGeometry(remove);
+    const QImage rest = menu->grab().toImage();
+    EXPECT_LE(distance(rest.pixelColor(menu->width() / 2, 2), Vude::Ink::x850), 2) << "a dark panel";
+    EXPECT_TRUE(shows(rest, first, Vude::Stone::x100)) << "light text";
+    EXPECT_TRUE(shows(rest, last, Vude::Semantic::oxblood)) << "the destructive colour";
+    EXPECT_FALSE(shows(rest, last, Vude::Stone::x100));
+    testsupport::saveScreenshot(rest, "desk-menu");
+
+    menu->setActiveAction(remove);
+    const QImage chosen = menu->grab().toImage();
+    EXPECT_LE(distance(chosen.pixelColor(last.left() + 4, last.center().y()), Vude::Semantic::oxblood), 2);
+    EXPECT_TRUE(shows(chosen, last, Vude::Stone::x100)) << "light text on it";
+    testsupport::saveScreenshot(chosen, "desk-menu-destructive-selected");
+    menu->hide();
 }
 
 /// Tooltips that wake at once, so the test waits for no real delay.

@@ -1,6 +1,7 @@
 // The tray tab: its header and chips, what their menus and buttons do
 // through the Desk's bindings, thumbnails that come late, the row's wheel,
 // the pipeline banner above it, and pictures of both for a person.
+#include "Vude/Toolkit/DeskMenu.h"
 #include "Vude/Desk/TrayWidget.h"
 
 #include "Platform/Desktop/FakePasteboard.h"
@@ -176,6 +177,11 @@ TEST_F(TrayWidgetQtTest, TheMenuActsOnTheStoredCopyAndClearEmptiesTheTray)
     for (QAction* action : menu->actions())
         titles << (action->isSeparator() ? QString("-") : action->text());
     EXPECT_EQ(titles, QStringList({"Quick Look", "Show in Files", "Copy", "-", "Remove"}));
+    // The Desk's dark look, "Remove" in the destructive colour.
+    EXPECT_EQ(menu->palette().color(QPalette::Window), toQColor(Vude::Ink::x850));
+    for (QAction* action : menu->actions())
+        EXPECT_EQ(DeskMenu::role(*action) == DeskMenu::Role::destructive, action->text() == "Remove")
+            << action->text().toStdString();
     const auto choose = [&](const QString& title) {
         for (QAction* action : menu->actions())
             if (action->text() == title)

@@ -40,6 +40,12 @@
 //                          and "entries N" after a move; reads "copy" (the
 //                          chip's Copy, then "copied"), "sweep" (then
 //                          "swept N") and "quit"
+//   notch-x-helper hover   a tray of twelve made-up files at 100,100, no
+//                          thumbnails; says "ready X1 Y1 X2 Y2" (the first two
+//                          tiles); reads "hovered" (then "hovered NAME,..."
+//                          or "hovered none"), "remove first" (then
+//                          "removed"), "menu shown" (then "menu shown
+//                          yes|no") and "quit"
 //   notch-x-helper receive DIR
 //                          a window at 800,100 (200 x 200) that takes dropped
 //                          files into DIR as a file manager would, by the
@@ -626,6 +632,68 @@ int runTray(QApplication& app, const QString& file, bool copyByDefault)
     return app.exec();
 }
 
+int runHover(QApplication& app)
+{
+    QtScheduler scheduler;
+    SteadyClock steady;
+    SystemClock clock;
+    NotificationCenter notifications;
+    DeskEnvironment environment{{scheduler, steady, nullptr}, clock, notifications};
+
+    QWidget window;
+    window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    window.setGeometry(100, 100, 600, 160);
+    window.setStyleSheet("background: black");
+    auto* tray = new TrayWidget(environment, &window);
+    tray->setGeometry(0, 0, 600, 160);
+    std::vector<NotchTrayItem> items;
+    for (int i = 0; i < 12; ++i)
+        items.push_back({Uuid::random(), QStringLiteral("file %1.pdf").arg(i).toStdString(), std::nullopt,
+                         "/tray/" + std::to_string(i), false, "12 KB", "application/pdf"});
+    const auto bind = [&] {
+        TrayBinding binding;
+        binding.items = items;
+        tray->bind(binding);
+    };
+    bind();
+    window.show();
+    auto* timer = new QTimer(&window);
+    QObject::connect(timer, &QTimer::timeout, &window, [&] {
+        if (!window.windowHandle() || !window.windowHandle()->isExposed() || tray->chips().size() < 2)
+            return;
+        timer->stop();
+        syncWithQtConnection();
+        const auto tile = [](TrayChip* chip) { return chip->mapToGlobal(QPoint(chip->width() / 2, 30)); };
+        const QPoint first = tile(tray->chips()[0]);
+        const QPoint second = tile(tray->chips()[1]);
+        say(QStringLiteral("ready %1 %2 %3 %4").arg(first.x()).arg(first.y()).arg(second.x()).arg(second.y()));
+    });
+    timer->start(20);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        std::string command;
+        if (!std::getline(std::cin, command) || command == "quit") {
+            app.quit();
+            return;
+        }
+        if (command == "hovered") {
+            QStringList hovered;
+            for (TrayChip* chip : tray->chips())
+                if (chip->isHovering())
+                    hovered << QString::fromStdString(chip->item().displayName);
+            say(QStringLiteral("hovered ") + (hovered.isEmpty() ? QStringLiteral("none") : hovered.join(',')));
+        } else if (command == "remove first") {
+            items.erase(items.begin());
+            bind();
+            say("removed");
+        } else if (command == "menu shown") {
+            say(QStringLiteral("menu shown %1").arg(QApplication::activePopupWidget() ? "yes" : "no"));
+        }
+    });
+    return app.exec();
+}
+
 /// Takes dropped files in as a file manager does: copies them, or moves
 /// them when a move is offered.
 class DropReceiver final : public QWidget {
@@ -711,9 +779,11 @@ int main(int argc, char** argv)
         return runTyping(app, arguments.value(2));
     if (arguments.value(1) == "tray" && arguments.size() == 4)
         return runTray(app, arguments.value(2), arguments.value(3) == "copy");
+    if (arguments.value(1) == "hover")
+        return runHover(app);
     if (arguments.value(1) == "receive" && arguments.size() == 3)
         return runReceive(app, arguments.value(2));
     std::cerr << "usage: notch-x-helper panel | drag FILE | model | desk | controller | typing STORE"
-                 " | tray FILE copy|move | receive DIR\n";
+                 " | tray FILE copy|move | hover | receive DIR\n";
     return 2;
 }
