@@ -16,6 +16,7 @@
 #include "Vude/Permissions/PermissionSystem.h"
 #include "Vude/App/QtMenuBuilder.h"
 #include "Vude/App/SettingsWindowPlacement.h"
+#include "Vude/App/StatusIcon.h"
 #include "Vude/Onboarding/OnboardingModel.h"
 #include "Vude/Onboarding/OnboardingView.h"
 #include "Vude/App/UpdateService.h"
@@ -25,7 +26,6 @@
 #include "VudeKit/DebugActivitySource.h"
 #include "VudeKit/EnumTraits.h"
 #include "VudeKit/UserDefaults.h"
-#include "VudeUI/qt/SymbolCatalog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -49,15 +48,6 @@ void bringForward(QWidget& window, ActivationPolicyRecorder& activation)
     window.raise();
     window.activateWindow();
     activation.activateIgnoringOtherApps();
-}
-
-QIcon statusIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    SymbolCatalog::draw(painter, QRectF(0, 0, 64, 64), "rectangle.topthird.inset.filled", Qt::white, 56);
-    return QIcon(pixmap);
 }
 
 /// The settings window: the root view over the app, its frame kept in the
@@ -238,7 +228,7 @@ bool ShellAppWindows::trayAvailable() const
 
 void ShellAppWindows::showStatusItem()
 {
-    m_statusItem = std::make_unique<QSystemTrayIcon>(statusIcon());
+    m_statusItem = std::make_unique<QSystemTrayIcon>(StatusIcon::icon());
     m_statusItem->setToolTip(QStringLiteral("Vude"));
     m_statusItem->setContextMenu(m_statusMenu.get());
     m_statusItem->show();
