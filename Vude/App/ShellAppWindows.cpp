@@ -485,7 +485,10 @@ void ShellAppWindows::showOnboarding()
         bringForward(*m_onboardingWindow, m_desktop.activation);
         return;
     }
-    auto* window = new QWidget(nullptr, Qt::Window);
+    // Titled and closable only: the walkthrough is laid out for one size,
+    // which a window manager may neither maximise nor change.
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowCloseButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setAttribute(Qt::WA_QuitOnClose, false);
     window->setObjectName(QStringLiteral("VudeOnboarding"));
@@ -514,7 +517,7 @@ void ShellAppWindows::showOnboarding()
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
-    window->resize(700, 620);
+    window->setFixedSize(OnboardingView::windowSize);
     if (const QScreen* primary = QGuiApplication::primaryScreen())
         window->setGeometry(SettingsWindowPlacement::centred(window->size(), primary->availableGeometry()));
     answerMenuKeys(*window);

@@ -34,6 +34,20 @@ TEST(NotchDemoTest, SizeTable)
     }
 }
 
+TEST(NotchDemoTest, RowsAreMeasuredFromTheirPiecesAndCentredInTheNotch)
+{
+    const NotchDemo demo(NotchDemo::Script::media, 92, 17);
+    // 11 of artwork, a gap of 92 - 16, five bars of 1.6 with four gaps of 1.5.
+    EXPECT_DOUBLE_EQ(demo.mediaRowWidth(), 11 + 76 + 8 + 6);
+    // The symbol, a gap of 92 - 12, the 40-wide bar.
+    EXPECT_DOUBLE_EQ(demo.pillRowWidth(10), 10 + 80 + 40);
+    // The symbol, a gap of 92 - 14, the label.
+    EXPECT_DOUBLE_EQ(demo.cueRowWidth(10, 15), 10 + 78 + 15);
+    // The media notch is 92 + 116 wide: the 101-wide row leaves 53.5 aside.
+    EXPECT_DOUBLE_EQ(NotchDemo::centredLeft(76, 208, demo.mediaRowWidth()), 76 + 53.5);
+    EXPECT_DOUBLE_EQ(NotchDemo::centredLeft(0, 100, 100), 0);
+}
+
 TEST(NotchDemoTest, GestureCueTableClampsAtTheLastCue)
 {
     struct Row {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using Script = NotchDemo::Script;
@@ -56,6 +59,49 @@ TEST(NotchDemoViewQtTest, OnePictureAPerBeatAndTheNotchTakesItsSize)
         EXPECT_NEAR(measured, size.width - 6, 4) << row.name;
         // Below the notch only the desktop shows.
         EXPECT_NE(image.pixelColor(180, int(size.height) + 4), QColor(Qt::black)) << row.name;
+    }
+}
+
+// What the notch shows (the volume pill, a gesture cue, the now-playing row)
+// is centred in its shape: the row once started at the shape's left edge.
+TEST(NotchDemoViewQtTest, EachRowIsCentredInTheNotch)
+{
+    ManualClock clock{kReferenceDate};
+    ManualScheduler scheduler{clock};
+    const struct {
+        Script script;
+        int beat;
+        const char* name;
+    } rows[] = {{Script::overview, 1, "the volume pill"}, {Script::gestures, 1, "a gesture cue"},
+                {Script::gestures, 4, "another cue"}, {Script::media, 0, "the now-playing row"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The walkthrough's notch.
+        NotchDemoView view(row.script, 92, 17, scheduler, clock);
+        view.resize(360, NotchDemoView::cardHeight);
+        view.showBeat(row.beat);
+        const QImage image = render(view);
+        const auto size = view.demo().currentSize();
+        const double centre = 180;
+        // Inside the shape, clear of its outline: whatever is drawn there.
+        const int from = int(std::ceil(centre - size.width / 2 + 3));
+        const int to = int(std::floor(centre + size.width / 2 - 3));
+        int leftmost = -1;
+        int rightmost = -1;
+        for (int x = from; x <= to; ++x) {
+            for (int y = 2; y < int(size.height) - 2; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::max({c.red(), c.green(), c.blue()}) > 30) {
+                    if (leftmost < 0)
+                        leftmost = x;
+                    rightmost = x;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(leftmost, 0);
+        EXPECT_NEAR((leftmost + rightmost + 1) / 2.0, centre, 2.5)
+            << "drawn from " << leftmost << " to " << rightmost;
     }
 }
 

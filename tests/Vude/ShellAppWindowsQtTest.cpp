@@ -578,6 +578,24 @@ TEST_F(ShellAppWindowsQtTest, OnboardingClosedStaysHeldFinishedIsForgotten)
     EXPECT_NE(shell.onboardingWindow(), nullptr);
 }
 
+// The walkthrough is laid out for 700 × 620: the window says so to the
+// window manager (least and greatest size alike) and offers no maximise.
+TEST_F(ShellAppWindowsQtTest, TheWalkthroughWindowKeepsItsSize)
+{
+    auto& shell = make();
+    shell.showOnboarding();
+    QWidget* window = shell.onboardingWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->minimumSize(), QSize(700, 620));
+    EXPECT_EQ(window->maximumSize(), QSize(700, 620));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    window->resize(1200, 900);
+    EXPECT_EQ(window->size(), QSize(700, 620));
+}
+
 // The menus show Ctrl+, and Ctrl+Q; a menu that is not open hears no key,
 // so the app's own windows answer to them.
 TEST_F(ShellAppWindowsQtTest, TheMenusKeysWorkInTheAppsWindows)

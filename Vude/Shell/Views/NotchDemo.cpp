@@ -30,6 +30,21 @@ NotchDemo::~NotchDemo()
     stop();
 }
 
+double NotchDemo::mediaRowWidth() const
+{
+    return artworkSide + (m_notchWidth - 16) + barCount * barWidth + (barCount - 1) * barGap;
+}
+
+double NotchDemo::pillRowWidth(double symbolWidth) const
+{
+    return symbolWidth + (m_notchWidth - 12) + trackWidth;
+}
+
+double NotchDemo::cueRowWidth(double symbolWidth, double labelWidth) const
+{
+    return symbolWidth + (m_notchWidth - 14) + labelWidth;
+}
+
 bool NotchDemo::isOpen() const
 {
     switch (m_script) {

@@ -33,6 +33,28 @@ public:
     static constexpr Duration mediaInterval = std::chrono::milliseconds(70);
     static constexpr double mediaPhaseStep = 0.42;
 
+    /// The pieces of the rows drawn in the notch, in points.
+    static constexpr double artworkSide = 11;
+    static constexpr double barWidth = 1.6;
+    static constexpr double barGap = 1.5;
+    static constexpr int barCount = 5;
+    static constexpr double trackWidth = 40;
+    static constexpr double cueInset = 9;
+
+    /// The now-playing row: the artwork, a gap that keeps the closed notch
+    /// clear, the waveform.
+    double mediaRowWidth() const;
+    /// The volume pill's row, its symbol `symbolWidth` wide, then the bar.
+    double pillRowWidth(double symbolWidth) const;
+    /// The gesture cue's row: its symbol, a gap, its label.
+    double cueRowWidth(double symbolWidth, double labelWidth) const;
+    /// Where a row `rowWidth` wide starts in a notch drawn from `notchLeft`,
+    /// `drawnWidth` wide: every row is centred in the notch.
+    static double centredLeft(double notchLeft, double drawnWidth, double rowWidth)
+    {
+        return notchLeft + (drawnWidth - rowWidth) / 2;
+    }
+
     NotchDemo(Script script, double notchWidth, double notchHeight);
     ~NotchDemo();
 

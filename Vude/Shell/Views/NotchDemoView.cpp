@@ -7,11 +7,13 @@
 #include "VudeUI/qt/SpringAnimator.h"
 #include "VudeUI/qt/SymbolCatalog.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +21,9 @@ QColor rgb(double red, double green, double blue, double alpha = 1)
 {
     return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
 }
+
+/// The box a symbol of the notch's rows is drawn in.
+constexpr double kSymbolBox = 10;
 
 QLinearGradient artworkGradient(const QRectF& rect)
 {
@@ -118,16 +123,19 @@ void NotchDemoView::hideEvent(QHideEvent* event)
 
 void NotchDemoView::drawCue(QPainter& painter, int beat, double opacity, const QRectF& notch, double midY) const
 {
-    const double gap = m_demo.notchWidth();
-    const double left = notch.left() + 9;
+    const QFont font = systemFont(7, Vude::FontWeight::semibold);
+    const QString label = QString::fromUtf8(NotchDemo::gestureLabel(beat));
+    const double labelWidth = std::ceil(QFontMetricsF(font).horizontalAdvance(label));
+    const double left =
+        NotchDemo::centredLeft(notch.left(), notch.width(), m_demo.cueRowWidth(kSymbolBox, labelWidth));
     painter.save();
     painter.setOpacity(opacity);
-    SymbolCatalog::draw(painter, QRectF(left, midY - 5, 10, 10), NotchDemo::gestureSymbol(beat),
+    SymbolCatalog::draw(painter, QRectF(left, midY - 5, kSymbolBox, 10), NotchDemo::gestureSymbol(beat),
                         toQColor(Vude::Stone::x200), 8);
     painter.setPen(toQColor(Vude::Accent::x500));
-    painter.setFont(systemFont(7, Vude::FontWeight::semibold));
-    painter.drawText(QRectF(left + 10 + gap - 14, midY - 6, notch.right() - 9 - (left + gap - 4), 12),
-                     Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(NotchDemo::gestureLabel(beat)));
+    painter.setFont(font);
+    painter.drawText(QRectF(left + kSymbolBox + m_demo.notchWidth() - 14, midY - 6, labelWidth + 1, 12),
+                     Qt::AlignLeft | Qt::AlignVCenter, label);
     painter.restore();
 }
 
@@ -191,11 +199,12 @@ void NotchDemoView::paintEvent(QPaintEvent*)
         }
     };
     const auto pill = [&](std::string_view symbol, double fill) {
-        const double left = notch.left() + 10;
-        SymbolCatalog::draw(painter, QRectF(left, midY - 5, 10, 10), symbol, toQColor(Vude::Stone::x100), 7);
-        const QRectF track(left + 10 + gap - 12, midY - 1.25, 40, 2.5);
+        const double left = NotchDemo::centredLeft(notch.left(), notch.width(), m_demo.pillRowWidth(kSymbolBox));
+        SymbolCatalog::draw(painter, QRectF(left, midY - 5, kSymbolBox, 10), symbol, toQColor(Vude::Stone::x100), 7);
+        const QRectF track(left + kSymbolBox + gap - 12, midY - 1.25, NotchDemo::trackWidth, 2.5);
         painter.fillRect(track, rgb(1, 1, 1, 0.16));
-        painter.fillRect(QRectF(track.left(), track.top(), 40 * fill, 2.5), toQColor(Vude::Accent::x500));
+        painter.fillRect(QRectF(track.left(), track.top(), NotchDemo::trackWidth * fill, 2.5),
+                         toQColor(Vude::Accent::x500));
     };
 
     switch (m_demo.script()) {
@@ -211,16 +220,16 @@ void NotchDemoView::paintEvent(QPaintEvent*)
                 drawCue(painter, beat, opacity, notch, midY);
         break;
     case Script::media: {
-        const double left = notch.left() + 8;
-        const QRectF art(left, midY - 5.5, 11, 11);
+        const double left = NotchDemo::centredLeft(notch.left(), notch.width(), m_demo.mediaRowWidth());
+        const QRectF art(left, midY - NotchDemo::artworkSide / 2, NotchDemo::artworkSide, NotchDemo::artworkSide);
         QPainterPath tile;
         tile.addRoundedRect(art, 2.5, 2.5);
         painter.fillPath(tile, artworkGradient(art));
         double x = art.right() + gap - 16;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < NotchDemo::barCount; ++i) {
             const double h = m_demo.barHeight(i);
-            painter.fillRect(QRectF(x, midY - h / 2, 1.6, h), toQColor(Vude::Accent::x500));
-            x += 1.6 + 1.5;
+            painter.fillRect(QRectF(x, midY - h / 2, NotchDemo::barWidth, h), toQColor(Vude::Accent::x500));
+            x += NotchDemo::barWidth + NotchDemo::barGap;
         }
         break;
     }
