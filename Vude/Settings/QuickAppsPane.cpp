@@ -87,6 +87,9 @@ void QuickAppsPane::prepareChooserDialog(QFileDialog& dialog, const std::filesys
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(QStringLiteral("Applications (*.desktop)"));
     dialog.setDirectory(QString::fromStdString(folder.string()));
+    // Names only: a desktop entry's size, type and date say nothing about
+    // the application, and their narrow columns were cut mid-word.
+    dialog.setViewMode(QFileDialog::List);
 }
 
 std::filesystem::path QuickAppsPane::chooserFolder(const Environment::Lookup& environment)

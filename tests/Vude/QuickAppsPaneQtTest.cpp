@@ -14,10 +14,14 @@
 #include "WidgetPicture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QListView>
+#include <QSettings>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,56 @@ TEST(QuickAppsPaneRules, TheChooserDialogTakesSeveralDesktopEntriesFromTheFolder
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog.nameFilters(), QStringList({"Applications (*.desktop)"}));
     EXPECT_EQ(dialog.directory().absolutePath(), QDir(folder.path()).absolutePath());
+}
+
+// A column too narrow for its texts cut them mid-word ("des…try"): every
+// text the dialog lists is shown whole.
+TEST(QuickAppsPaneRules, TheChooserDialogShowsEveryTextItListsWhole)
+{
+    QTemporaryDir folder;
+    QStringList names{"vim.desktop", "firefox-esr.desktop", "org.gnome.Calculator.desktop",
+                      "org.kde.kdeconnect.app.desktop", "org.freedesktop.Xwayland.with.a.long.name.desktop"};
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("app%1.desktop").arg(i);
+    for (const QString& name : names) {
+        QFile file(QDir(folder.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=X\nExec=x\n");
+    }
+    // Qt's file dialogs share the view the user last chose in any of them:
+    // here the detail view, which is also Qt's own default.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).setValue("FileDialog/viewMode", "Detail");
+    QFileDialog dialog;
+    QuickAppsPane::prepareChooserDialog(dialog, folder.path().toStdString());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QAbstractItemView* view = nullptr;
+    for (QAbstractItemView* each : dialog.findChildren<QAbstractItemView*>())
+        if (each->isVisible() && each->model() && each->model()->inherits("QFileSystemModel"))
+            view = each;
+    ASSERT_NE(view, nullptr);
+    const QModelIndex root = view->rootIndex();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->model()->rowCount(root) == names.size(); }));
+    testsupport::processEvents();
+
+    const QFontMetrics metrics(view->font());
+    auto* tree = qobject_cast<QTreeView*>(view);
+    auto* list = qobject_cast<QListView*>(view);
+    int cells = 0;
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        for (int column = 0; column < view->model()->columnCount(root); ++column) {
+            if (tree ? tree->isColumnHidden(column) : list && column != list->modelColumn())
+                continue;
+            const QModelIndex index = view->model()->index(row, column, root);
+            const QString text = index.data().toString();
+            const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : view->iconSize().width();
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_GE(view->visualRect(index).width(), metrics.horizontalAdvance(text) + icon);
+            ++cells;
+        }
+    }
+    EXPECT_GE(cells, names.size());
+    testsupport::saveScreenshot(dialog, "quick-apps-chooser");
 }
 
 class QuickAppsPaneQtTest : public ::testing::Test {
