@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QRegion>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -23,11 +22,6 @@ constexpr double kShortcutGap = 24;
 constexpr double kArrowColumn = 14;
 constexpr double kSeparatorInset = 6;
 constexpr double kCheckSize = 10;
-
-QPainterPath panelShape(const QRectF& rect)
-{
-    return continuousRoundedRect(rect, DeskMenu::panelRadius);
-}
 
 /// Draws the menus of the notch: every panel, row and separator. The item
 /// a row shows is found by the row's place, so a plain QMenu needs nothing
@@ -89,21 +83,19 @@ public:
                        const QWidget* widget) const override
     {
         switch (element) {
+        // Square corners: rounded ones need a see-through window, which a
+        // plain X session has no compositor for, or a mask, which would
+        // cut away the corner the pointer opened the menu at.
         case PE_PanelMenu:
+            painter->fillRect(option->rect, toQColor(Vude::Ink::x850));
+            return;
+        case PE_FrameMenu:
             painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->fillPath(panelShape(option->rect), toQColor(Vude::Ink::x850));
+            painter->setPen(QPen(toQColor(Vude::Ink::x600), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
             painter->restore();
             return;
-        case PE_FrameMenu: {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            const QRectF inside = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-            painter->strokePath(continuousRoundedRect(inside, DeskMenu::panelRadius - 0.5),
-                                QPen(toQColor(Vude::Ink::x600), 1));
-            painter->restore();
-            return;
-        }
         default:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
@@ -124,30 +116,6 @@ public:
         painter->setRenderHint(QPainter::TextAntialiasing);
         drawItem(*item, *painter, roleAt(widget, item->rect));
         painter->restore();
-    }
-
-    void polish(QWidget* widget) override
-    {
-        QProxyStyle::polish(widget);
-        if (qobject_cast<QMenu*>(widget))
-            widget->installEventFilter(this);
-    }
-
-    void unpolish(QWidget* widget) override
-    {
-        if (qobject_cast<QMenu*>(widget))
-            widget->removeEventFilter(this);
-        QProxyStyle::unpolish(widget);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // The corners are cut by a mask: a see-through window needs a
-        // compositor, which a plain X session does not have.
-        if (event->type() == QEvent::Resize)
-            if (auto* menu = qobject_cast<QMenu*>(watched))
-                menu->setMask(QRegion(panelShape(menu->rect()).toFillPolygon().toPolygon()));
-        return QProxyStyle::eventFilter(watched, event);
     }
 
 private:

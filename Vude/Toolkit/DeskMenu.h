@@ -26,7 +26,6 @@ namespace DeskMenu {
 enum class Role { normal, destructive };
 
 /// Sizes of the panel and its rows, in points.
-inline constexpr double panelRadius = 8;
 inline constexpr double panelPadding = 4;
 inline constexpr double rowHeight = 22;
 inline constexpr double rowRadius = 5;
