@@ -2,9 +2,10 @@
 // Calendar and File Tray panes change, changed in the running app through the
 // settings window's keyboard, then the activity caused through the desktop's
 // stand-ins (pactl on the private sound server, brightness keys over a
-// stand-in sysfs panel, python3-dbusmock UPower, BlueZ and a notification
-// server on private buses, a calendars folder, files seeded into the tray). The pill is checked in the
-// app's trace: shown or not, its texts, and its stay, measured from outside
+// stand-in sysfs panel, python3-dbusmock UPower, power-profiles-daemon,
+// BlueZ and a notification server on private buses, a calendars folder, files
+// seeded into the tray), or read from a hand-written settings file. The pill
+// is checked in the app's trace: shown or not, its texts, and its stay, measured from outside
 // with a tolerance that holds on a loaded machine (never shorter than asked;
 // at most half a minute longer). A pill that must not show is looked for
 // for a while after the setting is known to be in force; a loaded machine
@@ -146,6 +147,35 @@ TEST_F(AppSoundSettings, LabelPercentageLookStayAndSwitchReachTheVolumePill)
     EXPECT_FALSE(nextShown("activity shown sound", kAbsenceMs)) << "a volume pill while the activity is off";
 }
 
+// A hand-written file: what cannot be a value of its setting reads as the
+// default, what is beyond its range as the bound, and the app names those
+// settings once on standard error, leaving the file as it is.
+TEST_F(AppSoundSettings, AHandWrittenFileReachesThePillWithinRangeAndIsNamedOnce)
+{
+    QJsonArray huge;
+    for (int i = 0; i < 100000; ++i)
+        huge.append(true);
+    writeSettings({
+        {"soundDuration", QJsonObject{{"$double", "inf"}}},
+        {"soundBarStyle", "Decibel"},
+        {"soundShowPercentage", "true"},
+        {"soundHideLabel", huge},
+        {"displayDuration", QJsonObject{{"$double", "nan"}}},
+    });
+    launch();
+
+    const auto shown = firstSoundPill();
+    ASSERT_TRUE(shown) << "no volume pill";
+    EXPECT_TRUE(shown->text.startsWith("activity shown sound \"Speakers\" / - bar 0.3") &&
+                shown->text.endsWith(" white fast 10 s"))
+        << "infinity at the top of its range, the rest at their defaults: " << shown->text.toStdString();
+    const QString corrected = "vude: settings out of range or unreadable, used corrected (the file is left as it "
+                              "is): soundDuration, soundBarStyle, soundShowPercentage, soundHideLabel, "
+                              "displayDuration\n";
+    EXPECT_EQ(standardError().count(corrected), 1) << standardError().toStdString();
+    EXPECT_EQ(readSettings().value("soundBarStyle"), "Decibel");
+}
+
 // MARK: - Display
 
 class AppDisplaySettings : public apptest::RunningAppTest {
@@ -198,7 +228,7 @@ protected:
     {
         // The app applies the keys itself: the stand-in panel has no desktop
         // behind it to do so.
-        writeSettings({{"suppressSystemHUD", true}, {"displaySpeed", "instant"}});
+        writeSettings({{"suppressSystemHUD", true}, {"displaySpeed", "instant"}, {"displayBarStyle", "accent"}});
         launch({{"VUDE_SETTINGS", "display"}, {"VUDE_SYSFS", home.filePath("sys")}});
         focusSettingsWindow();
     }
@@ -221,7 +251,7 @@ TEST_F(AppDisplaySettings, PercentageStayAndSwitchReachTheBrightnessPills)
     ASSERT_TRUE(shown) << "no brightness pill; the panel is at " << brightnessOf(panel).toStdString();
     const QString level = brightnessOf(panel);
     EXPECT_TRUE(shown->text.contains("activity shown display \"Built-in Display\" / - bar " +
-                                     QString::number(level.toInt() / 100.0) + " glow instant \"" + level +
+                                     QString::number(level.toInt() / 100.0) + " accent instant \"" + level +
                                      "%\" 10 s"))
         << shown->text.toStdString() << " at " << level.toStdString();
     const auto stay = stayOf(*shown, "activity shown display", [&] { return nextActivity(); });
@@ -232,7 +262,7 @@ TEST_F(AppDisplaySettings, PercentageStayAndSwitchReachTheBrightnessPills)
     // The keyboard's pill is the brightness HUD too.
     const auto lit = pressUntilShown("XF86KbdBrightnessUp", "activity shown keyboardBacklight");
     ASSERT_TRUE(lit) << "no keyboard pill";
-    EXPECT_TRUE(lit->text.contains("\"Keyboard Brightness\" / - bar ") && lit->text.contains(" glow instant \"") &&
+    EXPECT_TRUE(lit->text.contains("\"Keyboard Brightness\" / - bar ") && lit->text.contains(" accent instant \"") &&
                 lit->text.endsWith("%\" 10 s"))
         << lit->text.toStdString();
 
@@ -247,6 +277,7 @@ TEST_F(AppDisplaySettings, PercentageStayAndSwitchReachTheBrightnessPills)
 // MARK: - Battery
 
 constexpr auto kUPowerPath = "/org/freedesktop/UPower";
+constexpr auto kProfilesPath = "/net/hadess/PowerProfiles";
 constexpr uint kCharging = 1, kDischarging = 2;
 
 class AppBatterySettings : public apptest::RunningAppTest {
@@ -298,8 +329,16 @@ protected:
         return nextShown(toBattery ? "\"On battery\"" : "\"Charging\"");
     }
 
+    /// The power profile, as power-profiles-daemon says it.
+    void setProfile(const QString& profile)
+    {
+        ASSERT_TRUE(testsupport::replied(
+            profiles.setProperty(kProfilesPath, "net.hadess.PowerProfiles", "ActiveProfile", profile)));
+    }
+
     bool onBattery = false;
     MockDBusService upower{systemBus(), "org.freedesktop.UPower", kUPowerPath};
+    MockDBusService profiles{systemBus(), "net.hadess.PowerProfiles", kProfilesPath};
 };
 
 // The pane's controls as Tab reaches them from where the window starts, the
@@ -357,6 +396,43 @@ TEST_F(AppBatterySettings, TheLowBatteryWarningComesAtTheUsersThreshold)
     const auto warning = nextShown("\"Low battery\"");
     ASSERT_TRUE(warning) << "no warning at 45 % under a 50 % threshold";
     EXPECT_TRUE(warning->text.contains(" percent 0.45 5 s")) << warning->text.toStdString();
+}
+
+// "Low Power Mode changes" and "Warn on low battery" each hold back their
+// own pills and nothing else; switched on again, the next change shows.
+TEST_F(AppBatterySettings, ThePowerSaverAndWarningSwitchesHoldBackOnlyTheirOwnPills)
+{
+    ASSERT_TRUE(profiles.start(buses(), "power_profiles_daemon", true, R"({"ActiveProfile": "balanced"})"));
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "battery"}});
+    focusSettingsWindow();
+    workControl(batteryPane::lowPowerMode, "space", "batteryNotifyLowPowerMode", false);
+    workControl(batteryPane::warnLow - batteryPane::lowPowerMode, "space", "batteryWarnLow", false);
+    ASSERT_TRUE(firstBatteryPill()) << "no battery pill";
+
+    // Off: the power saver and a drop under 20 % raise nothing, while
+    // unplugging still does.
+    setProfile("power-saver");
+    ASSERT_TRUE(switchPower(true, 30)) << "no pill for unplugging";
+    setPower(true, 15);
+    for (auto line = nextActivity(kAbsenceMs); line; line = nextActivity(kAbsenceMs))
+        EXPECT_FALSE(line->text.contains("\"Low ")) << "held back: " << line->text.toStdString();
+
+    // On again: the next change of each shows.
+    workControl(batteryPane::lowPowerMode - batteryPane::warnLow, "space", "batteryNotifyLowPowerMode", true);
+    setProfile("balanced");
+    const auto mode = nextShown("\"Low Power Mode");
+    ASSERT_TRUE(mode) << "no power-saver pill once they are on again";
+    EXPECT_TRUE(mode->text.contains("\"Low Power Mode off\"")) << mode->text.toStdString();
+    workControl(batteryPane::warnLow - batteryPane::lowPowerMode, "space", "batteryWarnLow", true);
+    // Plugging in ends the crossing that was held back; unplugging under the
+    // threshold is the next one.
+    ASSERT_TRUE(switchPower(false, 12)) << "no pill for plugging in";
+    setPower(true, 12);
+    onBattery = true;
+    const auto warning = nextShown("\"Low battery\"");
+    ASSERT_TRUE(warning) << "no warning for the next crossing once warnings are on again";
+    EXPECT_TRUE(warning->text.contains(" percent 0.12 5 s")) << warning->text.toStdString();
 }
 
 // MARK: - Connectivity
@@ -425,6 +501,38 @@ TEST_F(AppConnectivitySettings, ThresholdFollowingAndSwitchReachThePills)
     workControl(connectivityPane::enabled - connectivityPane::threshold, "space", "connectivityEnabled", false);
     bluez.disconnectDevice(kBudsAddress);
     EXPECT_FALSE(nextShown("\"Disconnected\"", kAbsenceMs)) << "a device pill while they are off";
+}
+
+// With warnings off, buds connecting under the threshold are announced and
+// stay the pane's time with no warning cutting in; with warnings on again,
+// the next drop under it warns.
+TEST_F(AppConnectivitySettings, TheWarningSwitchAndTheStayReachTheDevicePills)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "connectivity"}}, true);
+    focusSettingsWindow();
+    workControl(connectivityPane::duration, "End", "connectivityDuration", 15);
+    workControl(connectivityPane::warnLow - connectivityPane::duration, "space", "connectivityWarnLow", false);
+    bluez.changeBattery(buds, 10);
+
+    const auto connected = connectBuds();
+    ASSERT_TRUE(connected) << "the buds were never announced";
+    EXPECT_TRUE(connected->text.contains("\"Studio Buds\" / \"Connected\" percent 0.1 15 s"))
+        << connected->text.toStdString();
+    std::optional<ActivityLine> after;
+    const auto stay = stayOf(*connected, "\"Connected\"", [&] { return after = nextActivity(); });
+    ASSERT_TRUE(stay);
+    EXPECT_TRUE(after->isEnd()) << "cut in on the pill: " << after->text.toStdString();
+    EXPECT_GE(*stay, 15000 - 500);
+    EXPECT_LE(*stay, 15000 + kStaySlackMs);
+
+    workControl(0, "space", "connectivityWarnLow", true);
+    bluez.changeBattery(buds, 60);
+    bluez.changeBattery(buds, 10);
+    const auto warning = nextShown("battery low");
+    ASSERT_TRUE(warning) << "no warning once warnings are on again";
+    EXPECT_TRUE(warning->text.contains("\"Studio Buds battery low\" / - percent 0.1 15 s"))
+        << warning->text.toStdString();
 }
 
 // MARK: - Focus
