@@ -59,12 +59,17 @@ EventTapService::EventTapService(std::unique_ptr<KeyTapBackend> backend, std::sh
                                  Scheduler& scheduler, const ClockSource& clock)
     : m_backend(std::move(backend)), m_access(std::move(access)), m_scheduler(scheduler), m_clock(clock)
 {
+    m_backend->setLossHandler([this] {
+        if (m_hasTap)
+            watchHealth();
+    });
 }
 
 EventTapService::~EventTapService()
 {
     m_fallBack.cancel();
     stop();
+    m_backend->setLossHandler({});
 }
 
 bool EventTapService::hasAccessibility()
@@ -120,12 +125,28 @@ EventTapService::Status EventTapService::start(Mode mode)
     }
     m_hasTap = true;
     m_mode = mode;
-    m_healthTimer = m_scheduler.every(healthCheckInterval, [this] {
-        if (m_hasTap && !m_backend->isEnabled())
-            m_backend->enable();
-    });
+    watchHealth();
     setStatus(Status::running(mode));
     return m_status;
+}
+
+// A resting app should not wake to ask a tap that says when it loses its keys;
+// such a tap is asked only while it has lost them.
+void EventTapService::watchHealth()
+{
+    const auto healthy = [this] { return m_backend->tellsOfLoss() && m_backend->isEnabled(); };
+    if (healthy()) {
+        m_healthTimer.cancel();
+        return;
+    }
+    if (m_healthTimer.isActive())
+        return;
+    m_healthTimer = m_scheduler.every(healthCheckInterval, [this, healthy] {
+        if (m_hasTap && !m_backend->isEnabled())
+            m_backend->enable();
+        if (healthy())
+            m_healthTimer.cancel();
+    });
 }
 
 void EventTapService::stop()

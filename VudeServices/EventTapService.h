@@ -6,7 +6,8 @@
 // shows no on-screen display of its own for it.
 //
 // The tap watches its own health: every 5 s it takes its keys again when
-// something took them away, and it falls back from intercepting to listening
+// something took them away (a tap that says when it loses them is asked only
+// once it has), and it falls back from intercepting to listening
 // when two handler calls in a row each took longer than 50 ms (the keyboard
 // waits for every answer while intercepting). The permission checks are
 // type-level and need no service: they ask the installed InputAccessProbe.
@@ -125,6 +126,7 @@ public:
 private:
     bool process(const KeyTapEvent& event);
     void fallBackToListening(Duration slowCall);
+    void watchHealth();
     void setStatus(Status status);
     InputAccessProbe& access() const;
 

@@ -101,7 +101,9 @@ struct Rig {
         environment.insert("PULSE_SERVER", sound.address());
         subject.setProcessEnvironment(environment);
         subject.setStandardOutputFile(QProcess::nullDevice());
-        subject.setStandardErrorFile(QProcess::nullDevice());
+        // Kept, to say why a subject that ended early did.
+        const QString errors = home.filePath("subject-stderr.log");
+        subject.setStandardErrorFile(errors);
         benchsupport::startPinned(subject, program, {}, cores);
         std::optional<Run> run;
         if (subject.waitForStarted(5000)) {
@@ -122,6 +124,14 @@ struct Rig {
             run->self = benchsupport::memoryOf(pid);
             run->tree = benchsupport::memoryOf(benchsupport::processTree(pid));
             run->processes = int(tree.size());
+            // A subject that ended before the window closed measured nothing.
+            if (subject.state() != QProcess::Running || run->self.pssMb <= 0) {
+                QFile log(errors);
+                const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
+                std::fprintf(stderr, "%s ended early (status %d): %s\n", qPrintable(program), subject.exitCode(),
+                             said.constData());
+                run.reset();
+            }
         }
         subject.terminate();
         if (!subject.waitForFinished(10000)) {

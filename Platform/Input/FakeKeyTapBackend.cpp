@@ -38,5 +38,5 @@ void FakeKeyTapBackend::enable()
     if (!m_mode || m_enabled)
         return;
     ++m_enableCount;
-    m_enabled = true;
+    m_enabled = !m_heldElsewhere;
 }

@@ -17,6 +17,18 @@ public:
     /// Something outside takes the keys away (or gives them back): a running
     /// tap stops receiving events until enable().
     void setEnabled(bool enabled) { m_enabled = enabled; }
+    /// Whether the tap says when its keys are taken (tellsOfLoss), as the X11
+    /// one does.
+    void setTellsOfLoss(bool tells) { m_tellsOfLoss = tells; }
+    /// Something outside takes the keys away, and the tap says so where it
+    /// tells of a loss. While `heldElsewhere`, enable() cannot take them back.
+    void loseKeys()
+    {
+        m_enabled = false;
+        if (m_mode && m_tellsOfLoss)
+            reportLoss();
+    }
+    void setHeldElsewhere(bool held) { m_heldElsewhere = held; }
 
     /// Sends `event` as the desktop would. Nothing when the tap is stopped,
     /// disabled or does not watch the key; otherwise whether the key was kept
@@ -39,6 +51,7 @@ public:
     void stop() override;
     bool isEnabled() const override { return m_mode && m_enabled; }
     void enable() override;
+    bool tellsOfLoss() const override { return m_tellsOfLoss; }
 
 private:
     std::optional<KeyTapError> m_startError;
@@ -46,6 +59,8 @@ private:
     std::vector<KeySymbol> m_symbols;
     Handler m_handler;
     bool m_enabled = true;
+    bool m_tellsOfLoss = false;
+    bool m_heldElsewhere = false;
     int m_startCount = 0;
     int m_enableCount = 0;
 };

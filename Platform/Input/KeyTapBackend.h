@@ -79,4 +79,21 @@ public:
     /// Takes the keys again for a started tap that lost them; nothing when
     /// stopped or still enabled.
     virtual void enable() = 0;
+
+    /// Whether the loss handler is called whenever a started tap loses keys
+    /// it can take again; then nobody need ask isEnabled() while it has them.
+    virtual bool tellsOfLoss() const { return false; }
+    /// Called on the main thread when a started tap lost its keys, where the
+    /// backend tellsOfLoss().
+    void setLossHandler(std::function<void()> handler) { m_onLoss = std::move(handler); }
+
+protected:
+    void reportLoss() const
+    {
+        if (m_onLoss)
+            m_onLoss();
+    }
+
+private:
+    std::function<void()> m_onLoss;
 };

@@ -38,8 +38,11 @@ X11KeyTapBackend::X11KeyTapBackend(std::shared_ptr<X11Keyboard> keyboard, Schedu
     m_eventToken = m_keyboard->connection()->addEventHandler(
         [this](const xcb_generic_event_t& event) { handleEvent(event); });
     m_keyboard->setMappingChangeHandler([this] {
-        if (m_mode)
-            watchKeys();
+        if (!m_mode)
+            return;
+        watchKeys();
+        if (!isEnabled() && m_keyboard->isConnected())
+            reportLoss();
     });
 }
 

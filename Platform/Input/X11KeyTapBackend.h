@@ -46,6 +46,9 @@ public:
     void stop() override;
     bool isEnabled() const override;
     void enable() override;
+    /// A grab is lost only when the keys move to other key codes and one of
+    /// those is held by another client: the mapping change says so.
+    bool tellsOfLoss() const override { return true; }
 
 private:
     struct PendingRelease {

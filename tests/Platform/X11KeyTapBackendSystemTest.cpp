@@ -321,6 +321,9 @@ TEST_F(X11KeyTapBackendSystemTest, TheGrabsFollowTheKeyToItsNewKeycode)
     }
     ASSERT_EQ(spare.size(), 2u);
     ASSERT_TRUE(start(KeyTapMode::intercept, true));
+    int losses = 0;
+    EXPECT_TRUE(m_backend->tellsOfLoss());
+    m_backend->setLossHandler([&] { ++losses; });
 
     m_desktop.setSymbol(spare[0], volumeUp);
     m_desktop.setSymbol(m_volumeUp, 0);
@@ -334,15 +337,20 @@ TEST_F(X11KeyTapBackendSystemTest, TheGrabsFollowTheKeyToItsNewKeycode)
     EXPECT_EQ(m_events, (std::vector<KeyTapEvent>{down(), up()}));
     EXPECT_EQ(m_desktop.presses(spare[0]), 0);
     EXPECT_EQ(m_desktop.presses(m_volumeUp), 1); // the old key code is no longer ours
+    EXPECT_EQ(losses, 0) << "a move the grabs followed is no loss";
 
     // Moved onto a key another client holds, the keys are lost until it lets
-    // go and the tap takes them again.
+    // go and the tap takes them again. The tap says so (each mapping change
+    // that leaves them lost): nothing else asks it to take them back.
     testsupport::XTestKeyboard daemon;
     ASSERT_TRUE(daemon.open(display()));
     ASSERT_TRUE(daemon.grabKey(spare[1]));
     m_desktop.setSymbol(spare[1], volumeUp);
     m_desktop.setSymbol(spare[0], 0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_backend->isEnabled(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return m_keyboard->mapping().keycodes(volumeUp) == std::vector<xcb_keycode_t>{spare[1]}; }));
+    EXPECT_FALSE(m_backend->isEnabled());
+    EXPECT_GE(losses, 1);
     daemon.ungrabKey(spare[1]);
     m_backend->enable();
     EXPECT_TRUE(m_backend->isEnabled());

@@ -286,6 +286,42 @@ TEST_F(EventTapServiceTest, TheHealthCheckTakesLostKeysBackEveryFiveSeconds)
     EXPECT_EQ(m_scheduler.pendingCount(), 0u);
 }
 
+// A tap that says when it loses its keys is not asked on a timer while it has
+// them (a resting app would wake for nothing); once it says so, the check
+// runs every 5 s until the keys are back, then stops again.
+TEST_F(EventTapServiceTest, ATapThatTellsOfALossIsAskedOnlyUntilItHasItsKeysAgain)
+{
+    m_backend->setTellsOfLoss(true);
+    service().start(Mode::intercept);
+    EXPECT_EQ(m_scheduler.pendingCount(), 0u) << "nothing to wake for while the keys are ours";
+
+    m_backend->setHeldElsewhere(true);
+    m_backend->loseKeys();
+    EXPECT_EQ(m_scheduler.pendingCount(), 1u);
+    m_scheduler.advance(10s);
+    EXPECT_EQ(m_backend->enableCount(), 2) << "tried at 5 s and 10 s";
+    EXPECT_EQ(m_backend->press(KeySymbols::audioRaiseVolume), std::nullopt);
+
+    m_backend->setHeldElsewhere(false);
+    m_scheduler.advance(5s);
+    EXPECT_EQ(m_backend->enableCount(), 3);
+    EXPECT_EQ(m_backend->press(KeySymbols::audioRaiseVolume), true);
+    EXPECT_EQ(m_scheduler.pendingCount(), 0u) << "back to being told";
+
+    // A second loss is mended the same way; a loss told twice is one check.
+    m_backend->loseKeys();
+    m_backend->loseKeys();
+    EXPECT_EQ(m_scheduler.pendingCount(), 1u);
+    m_scheduler.advance(5s);
+    EXPECT_EQ(m_backend->enableCount(), 4);
+    EXPECT_EQ(m_scheduler.pendingCount(), 0u);
+
+    // Stopped, a tap's loss starts nothing.
+    service().stop();
+    m_backend->loseKeys();
+    EXPECT_EQ(m_scheduler.pendingCount(), 0u);
+}
+
 TEST_F(EventTapServiceTest, AFallBackDueAfterTheServiceIsGoneDoesNothing)
 {
     service().start(Mode::intercept);
