@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,9 +45,10 @@ Expected<void, Error> copyBytes(int from, int to)
             break; // no in-kernel copy between these two: read and write
         return failed(errno == ENOSPC || errno == EDQUOT || errno == EROFS ? Side::destination : Side::source, errno);
     }
-    std::vector<char> buffer(chunkBytes);
+    // Filled by read() before any use: never cleared.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(chunkBytes);
     for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        const ssize_t got = ::read(from, buffer.get(), chunkBytes);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -54,7 +56,7 @@ Expected<void, Error> copyBytes(int from, int to)
         if (got == 0)
             return {};
         for (ssize_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+            const ssize_t wrote = ::write(to, buffer.get() + done, static_cast<std::size_t>(got - done));
             if (wrote < 0 && errno == EINTR)
                 continue;
             if (wrote <= 0)

@@ -15,11 +15,13 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -130,7 +132,7 @@ public:
         , m_archiveName(std::move(archiveName))
         , m_outputDevice(output.st_dev)
         , m_outputInode(output.st_ino)
-        , m_buffer(chunkBytes)
+        , m_buffer(std::make_unique_for_overwrite<char[]>(chunkBytes))
     {
     }
 
@@ -248,7 +250,7 @@ private:
         // The first chunk says whether the content is compressed already.
         if (auto read = fill(file.get(), size, buffered, displayName); !read)
             return unexpected(read.error());
-        const std::string_view head(m_buffer.data(), std::min<std::size_t>(buffered, 64));
+        const std::string_view head(m_buffer.get(), std::min<std::size_t>(buffered, 64));
         if (ZipArchive::isCompressedAlready(displayName, head))
             archive_write_zip_set_compression_store(m_archive);
         else
@@ -259,7 +261,7 @@ private:
         if (auto written = writeHeader(entry.get()); !written)
             return written;
         while (buffered > 0) {
-            if (archive_write_data(m_archive, m_buffer.data(), buffered) != static_cast<la_ssize_t>(buffered))
+            if (archive_write_data(m_archive, m_buffer.get(), buffered) != static_cast<la_ssize_t>(buffered))
                 return fail(Kind::writeFailed, m_archiveName, errorText(m_archive));
             done += buffered;
             buffered = 0;
@@ -275,10 +277,10 @@ private:
     // its size said changed under us and is not packed half.
     Expected<void, Failure> fill(int fd, std::uint64_t remaining, std::size_t& buffered, const std::string& displayName)
     {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_buffer.size()));
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, chunkBytes));
         buffered = 0;
         while (buffered < wanted) {
-            const ssize_t got = ::read(fd, m_buffer.data() + buffered, wanted - buffered);
+            const ssize_t got = ::read(fd, m_buffer.get() + buffered, wanted - buffered);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -292,7 +294,8 @@ private:
     std::string m_archiveName;
     dev_t m_outputDevice;
     ino_t m_outputInode;
-    std::vector<char> m_buffer;
+    // Filled by read() before any use: never cleared.
+    std::unique_ptr<char[]> m_buffer;
 };
 
 // The input's own name, or "name-1", "name-2"... when an earlier input took it.
@@ -665,9 +668,50 @@ private:
 
 namespace {
 
+// Deflating an entry takes about 256 KB of zlib state and frees it when the
+// entry ends. By default the freed top of the heap goes back to the kernel at
+// once and the next entry faults it in afresh: thousands of unmaps (TLB
+// flushes, costly on a busy machine) and zeroed pages per archive. While an
+// archive is written the heap keeps what it freed; afterwards it is trimmed.
+class HeapKeptWhileZipping {
+public:
+    HeapKeptWhileZipping()
+    {
+        const std::lock_guard lock(mutex());
+        if (users()++ == 0)
+            ::mallopt(M_TRIM_THRESHOLD, kKept);
+    }
+    ~HeapKeptWhileZipping()
+    {
+        const std::lock_guard lock(mutex());
+        if (--users() == 0) {
+            ::mallopt(M_TRIM_THRESHOLD, kDefault);
+            ::malloc_trim(0);
+        }
+    }
+    HeapKeptWhileZipping(const HeapKeptWhileZipping&) = delete;
+    HeapKeptWhileZipping& operator=(const HeapKeptWhileZipping&) = delete;
+
+private:
+    static constexpr int kKept = 32 << 20;
+    // glibc's own.
+    static constexpr int kDefault = 128 << 10;
+    static std::mutex& mutex()
+    {
+        static std::mutex shared;
+        return shared;
+    }
+    static int& users()
+    {
+        static int count = 0;
+        return count;
+    }
+};
+
 Expected<fs::path, Failure> createZip(const std::vector<fs::path>& inputs, const fs::path& destination,
                                    const std::function<fs::path()>& nameAgain)
 {
+    const HeapKeptWhileZipping keptHeap;
     const std::string archiveName = lastComponent(destination);
     auto output = NewFile::create(destination.parent_path());
     struct stat outputInfo {};
