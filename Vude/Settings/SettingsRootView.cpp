@@ -7,6 +7,7 @@
 #include "Vude/Settings/SettingsServices.h"
 #include "Vude/Settings/SettingsSidebar.h"
 #include "Vude/Settings/SettingsText.h"
+#include "Vude/Toolkit/KeyedColumn.h"
 #include "Vude/Toolkit/ScrollArea.h"
 #include "VudeUI/Tokens.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -214,6 +215,11 @@ QStringList SettingsRootView::rowTitles(SettingsPane pane)
     // Never shown: a pane starts its own work (a listing, a scan) only when shown.
     const std::unique_ptr<SettingsPaneView> copy(makeSettingsPaneView(pane, m_environment, nullptr));
     copy->bind(settingsPaneInputs(pane, m_services));
+    // A long list makes rows only for what is in view; the search reads
+    // every row.
+    for (QWidget* child : copy->findChildren<QWidget*>())
+        if (auto* column = dynamic_cast<KeyedColumnBase*>(child))
+            column->makeEveryRow();
     return m_rowTitles[pane] = SettingsSearch::rowTitles(*copy);
 }
 

@@ -9,9 +9,10 @@
 // The column is as tall as all its rows, but makes rows only for the items
 // the scroll area around it shows and a few beyond (`overscan` on either
 // side; every row once shown when no scroll area holds it, the first few
-// before), and makes the others as they scroll into view: a list of thousands costs a refresh a walk over
-// their ids and a few dozen rows. Every row is as tall as the first one
-// made says (its size hint within its minimum and maximum).
+// before), and makes the others as they scroll into view: a list of
+// thousands costs a refresh a walk over their ids and a few dozen rows.
+// Every row is as tall as the first one made says (its size hint within its
+// minimum and maximum).
 //
 //     KeyedColumn<Uuid, AppRow> rows;
 //     rows.setItems(apps, [](const QuickApp& app) { return app.id; },
@@ -30,15 +31,30 @@
 #include <unordered_set>
 #include <vector>
 
+/// What every KeyedColumn offers whatever its rows are.
+class KeyedColumnBase : public QWidget {
+public:
+    using QWidget::QWidget;
+    /// Makes a row for every item from now on, in view or not: for a copy
+    /// that is read, not shown (the settings search reads its rows' titles).
+    virtual void makeEveryRow() = 0;
+};
+
 template <typename Key, typename Row>
-class KeyedColumn final : public QWidget {
+class KeyedColumn final : public KeyedColumnBase {
 public:
     /// Rows made beyond either edge of the view.
     static constexpr int overscan = 16;
 
-    explicit KeyedColumn(QWidget* parent = nullptr) : QWidget(parent), m_rows(*this)
+    explicit KeyedColumn(QWidget* parent = nullptr) : KeyedColumnBase(parent), m_rows(*this)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void makeEveryRow() override
+    {
+        m_everyRow = true;
+        placeRows();
     }
 
     /// One row per item, in the items' order. `make` builds the row of an id
@@ -126,6 +142,8 @@ private:
     // made only to be read).
     std::pair<int, int> band()
     {
+        if (m_everyRow)
+            return {0, totalHeight()};
         QAbstractScrollArea* area = scrollArea();
         if (!area)
             return {0, isVisible() ? totalHeight() : 0};
@@ -180,4 +198,5 @@ private:
     int m_rowHeight = 0;
     int m_laidOutHeight = -1;
     bool m_placing = false;
+    bool m_everyRow = false;
 };

@@ -312,6 +312,20 @@ TEST_F(SettingsRootViewQtTest, TheSearchListsThePanesWhoseTitleOrRowsHoldTheText
     EXPECT_TRUE(rig.services.log.empty()) << "reading the panes' rows calls nothing";
 }
 
+TEST_F(SettingsRootViewQtTest, TheSearchReadsEveryRowOfALongListInAPaneNotShown)
+{
+    // Far more chosen shortcuts than a column makes rows for out of view.
+    rig.services.repository = true;
+    for (int i = 0; i < 60; ++i)
+        rig.services.chosen.push_back(
+            ShortcutSnapshot{Uuid::random(), "Routine " + std::to_string(i), std::nullopt, "bolt", std::nullopt});
+    rig.services.chosen.back().shortcutName = "Water The Plants";
+    auto root = make();
+    root->sidebar()->searchField()->setText(QStringLiteral("water the"));
+    EXPECT_EQ(root->sidebar()->shownPanes(), std::vector<SettingsPane>{SettingsPane::shortcuts});
+    EXPECT_EQ(root->selection(), SettingsPane::general);
+}
+
 TEST_F(SettingsRootViewQtTest, ReturnInTheSearchOpensTheFirstPaneFound)
 {
     auto root = make();
