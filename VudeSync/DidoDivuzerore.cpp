@@ -131,11 +131,14 @@ void DidoDivuzerore::refresh()
 
 void DidoDivuzerore::refreshTodos()
 {
+    // Read before the fetch: a commit between the two is fetched again next time.
+    const auto version = m_context->storeVersion();
     bool fetched = true;
     auto todos = snapshotsOf<SyncedTodo>("to-dos", [](const SyncedTodo& row) {
         return TodoSnapshot{row.uuid, row.title, row.isDone, row.isFavorite, row.createdAt};
     }, &fetched);
     m_todosFromStore = fetched;
+    m_todosVersion = fetched && version ? std::optional<std::int64_t>(*version) : std::nullopt;
     std::stable_sort(todos.begin(), todos.end(), todoOrder);
     if (publish(m_todos, std::move(todos)))
         emit todosChanged();
@@ -176,9 +179,15 @@ void DidoDivuzerore::reloadFromStore()
 {
     // Every edit saves at once, so the only pending changes are those a failed
     // save left behind: they are saved again, never discarded.
-    if (m_context->hasChanges())
+    const bool pending = m_context->hasChanges();
+    if (pending)
         saveChanges();
-    refresh();
+    const auto version = m_context->storeVersion();
+    if (pending || !m_todosFromStore || !version || m_todosVersion != *version)
+        refreshTodos();
+    refreshTimers();
+    refreshShortcuts();
+    refreshNote();
 }
 
 void DidoDivuzerore::stop()

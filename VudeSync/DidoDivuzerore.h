@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,9 @@ public:
     /// list), the scratch note last.
     void refresh();
     /// Called each time the Desk opens: saves what an earlier failed save left
-    /// pending (dropping nothing), then refreshes.
+    /// pending (dropping nothing), then refreshes; the to-dos only when the
+    /// store changed since they were read, so a long list costs an open no
+    /// fetch.
     void reloadFromStore();
     /// Stops following remote changes.
     void stop();
@@ -127,6 +130,9 @@ private:
     std::vector<TodoSnapshot> m_todos;
     /// The last fetch of to-dos succeeded: m_todos is the store's list.
     bool m_todosFromStore = false;
+    /// The store's version that fetch read; our own saves keep m_todos up to
+    /// date, so while it stands a reload need not fetch them again.
+    std::optional<std::int64_t> m_todosVersion;
     std::vector<TimerSnapshot> m_timers;
     std::vector<ShortcutSnapshot> m_shortcuts;
     std::string m_noteText;

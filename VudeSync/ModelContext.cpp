@@ -800,6 +800,11 @@ bool ModelContext::hasChanges() const
     return m_state->hasChanges();
 }
 
+Expected<std::int64_t, std::string> ModelContext::storeVersion() const
+{
+    return m_state->dataVersion();
+}
+
 ModelContainer& ModelContext::container() const
 {
     return m_state->container;

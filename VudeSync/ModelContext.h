@@ -60,6 +60,11 @@ public:
     /// rows come back, changed rows take their stored values again.
     void rollback();
     bool hasChanges() const;
+    /// A number that changes whenever another connection (another context,
+    /// the mirror, another process) commits to the store; this context's own
+    /// saves leave it alone. Two equal readings mean a fetch between them
+    /// reads nothing new.
+    Expected<std::int64_t, std::string> storeVersion() const;
 
     ModelContainer& container() const;
 

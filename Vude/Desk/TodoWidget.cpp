@@ -265,8 +265,13 @@ TodoWidget::~TodoWidget() = default;
 
 void TodoWidget::bind(const WidgetBinding& binding)
 {
-    m_binding = std::get<TodosBinding>(binding);
-    m_content->present(m_binding.items);
+    // The closures only: the list keeps the one copy of thousands of tasks.
+    const auto& todos = std::get<TodosBinding>(binding);
+    m_binding.onAdd = todos.onAdd;
+    m_binding.onToggle = todos.onToggle;
+    m_binding.onFavorite = todos.onFavorite;
+    m_binding.onDelete = todos.onDelete;
+    m_content->present(todos.items);
 }
 
 void TodoWidget::resizeEvent(QResizeEvent* event)

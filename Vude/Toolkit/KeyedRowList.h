@@ -54,21 +54,26 @@ public:
     /// seen for the first time; `update` hands every row in view its item,
     /// the new ones included.
     template <typename Item, typename KeyOf, typename Make, typename Update>
-    void setItems(const std::vector<Item>& items, KeyOf keyOf, Make make, Update update)
+    void setItems(std::vector<Item> items, KeyOf keyOf, Make make, Update update)
     {
-        auto shown = std::make_shared<std::vector<Item>>();
         std::vector<Key> keys;
         keys.reserve(items.size());
         std::unordered_set<Key> seen;
         seen.reserve(items.size());
-        for (const Item& item : items) {
-            Key key = keyOf(item);
-            // A repeated id shows once, at its first place.
+        // A repeated id shows once, at its first place; the items are moved,
+        // not copied, so a long list is held once.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Key key = keyOf(items[i]);
             if (!seen.insert(key).second)
                 continue;
             keys.push_back(std::move(key));
-            shown->push_back(item);
+            if (kept != i)
+                items[kept] = std::move(items[i]);
+            ++kept;
         }
+        items.erase(items.begin() + std::ptrdiff_t(kept), items.end());
+        auto shown = std::make_shared<const std::vector<Item>>(std::move(items));
         m_keys = std::move(keys);
         m_make = [shown, make](std::size_t index, QWidget* parent) -> Row* { return make((*shown)[index], parent); };
         m_update = [shown, update](Row& row, std::size_t index) { update(row, (*shown)[index]); };

@@ -319,6 +319,34 @@ TEST_F(DidoDivuzeroreTest, ARefreshThatFindsTheSameListsNotifiesNoOne)
     EXPECT_EQ(todos.count() + shortcuts.count() + timers.count() + note.count() + conflict.count(), 0);
 }
 
+TEST_F(DidoDivuzeroreTest, AReloadAfterOurOwnEditsStillTakesWhatAnotherConnectionCommitted)
+{
+    // Opening the Desk skips fetching the to-dos while the store is as they
+    // were read; our own saves must not make a later commit look old.
+    const auto repository = makeRepository();
+    repository->addTodo("mine");
+    store<SyncedTodo>({todoRow("theirs", false, false, clock.now() - kSecond)});
+    repository->reloadFromStore();
+    EXPECT_EQ(titles(repository->todos()), (Titles{"mine", "theirs"}));
+
+    repository->toggleTodo(repository->todos().front().id);
+    repository->reloadFromStore();
+    EXPECT_EQ(titles(repository->todos()), (Titles{"theirs", "mine"})) << "done goes last, as saved";
+
+    {
+        auto other = container->makeContext();
+        auto rows = other->fetchAll<SyncedTodo>();
+        ASSERT_TRUE(rows.has_value());
+        for (const auto& row : *rows)
+            if (row->title == "theirs")
+                other->remove(row);
+        ASSERT_TRUE(other->save().has_value());
+    }
+    repository->addTodo("later");
+    repository->reloadFromStore();
+    EXPECT_EQ(titles(repository->todos()), (Titles{"later", "mine"}));
+}
+
 TEST_F(DidoDivuzeroreTest, AFailedSaveIsTracedKeptAndSavedByTheNextReload)
 {
     const auto repository = makeRepository();
