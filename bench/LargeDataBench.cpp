@@ -17,7 +17,8 @@
 //   BM_NoteTyping/10MiB         one letter typed into a 10 MiB note (five
 //                               letters, the longest counted); and, as
 //                               save_stall_ms, the save once typing rests
-//   BM_NoteDeskOpen/10MiB       the notes widget made and bound to that note
+//   BM_NoteDeskOpen/10MiB       the notes widget made and bound to that note,
+//                               until the whole note is in its editor
 //   BM_ClipboardStart/200x2MiB  the clipboard history made over a history of
 //                               200 clips of 2 MiB until it holds them,
 //                               and the Desk's list bound to them; also the
@@ -388,7 +389,7 @@ static void BM_NoteDeskOpen(benchmark::State& state)
             widget->bind(notesBinding(repository));
             widget->show();
             widget->repaint();
-        }));
+        }, [&] { return !widget->isLoading(); }));
         widget.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -405,6 +406,7 @@ static void BM_NoteTyping(benchmark::State& state)
     widget.resize(300, 220);
     widget.bind(notesBinding(repository));
     widget.show();
+    benchsupport::waitFor([&] { return !widget.isLoading(); }, 60s);
     QObject::connect(repository.get(), &DidoDivuzerore::noteTextChanged, &widget,
                      [&] { widget.bind(notesBinding(repository)); });
     widget.editor()->setFocus();

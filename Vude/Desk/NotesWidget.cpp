@@ -1,15 +1,20 @@
 #include "Vude/Desk/NotesWidget.h"
 
+#include "Platform/Core/MainThread.h"
 #include "Vude/Toolkit/HandedClosure.h"
 #include "VudeUI/qt/ContinuousCorners.h"
 #include "VudeUI/qt/QtTokens.h"
 
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QThread>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -73,12 +78,19 @@ NotesWidget::~NotesWidget()
 void NotesWidget::bind(const WidgetBinding& binding)
 {
     m_binding = std::get<NotesBinding>(binding);
-    m_editor->setReadOnly(!m_binding.editable);
+    // A long note being loaded stays read-only until it is in.
+    m_editor->setReadOnly(!m_binding.editable || m_loading);
     // The editor holds newer text than any note published before it is
     // saved; saving republishes, and that note is taken then.
     if (m_edited && m_binding.editable)
         return;
-    apply(QString::fromStdString(callHanded(m_binding.text)));
+    std::string incoming = callHanded(m_binding.text);
+    // Mostly the very text just saved: a compare, not a conversion and a
+    // walk over the whole document.
+    if (m_holds && *m_holds == incoming)
+        return;
+    apply(QString::fromStdString(incoming));
+    m_holds = std::move(incoming);
 }
 
 QString NotesWidget::text() const
@@ -93,6 +105,16 @@ QString NotesWidget::text() const
 
 void NotesWidget::apply(const QString& incoming)
 {
+    if (m_loading) {
+        // The newer note overtakes the load in flight.
+        if (incoming.size() > largeText) {
+            load(incoming);
+            return;
+        }
+        ++m_loadGeneration;
+        m_loading = false;
+        m_editor->setReadOnly(!m_binding.editable);
+    }
     const QString current = text();
     if (incoming == current)
         return;
@@ -112,6 +134,13 @@ void NotesWidget::apply(const QString& incoming)
     if (suffix > 0 && current[current.size() - suffix].isLowSurrogate())
         --suffix;
 
+    // Typing a long stretch in costs the main thread about a second per
+    // 10 MB.
+    if (incoming.size() - suffix - prefix > largeText) {
+        load(incoming);
+        return;
+    }
+
     m_applying = true;
     QTextCursor cursor(m_editor->document());
     cursor.setPosition(int(prefix));
@@ -120,11 +149,81 @@ void NotesWidget::apply(const QString& incoming)
     m_applying = false;
 }
 
+namespace {
+
+/// Makes `text` a document the notes editor can show, on the calling thread,
+/// and hands it to `target`'s thread.
+std::unique_ptr<QTextDocument> makeNoteDocument(const QString& text, const QFont& font, QThread* target)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setDefaultFont(font);
+    document->setUndoRedoEnabled(false);
+    document->setPlainText(text);
+    document->setUndoRedoEnabled(true);
+    // Each line's layout object made here too: the editor then only clears them.
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+        block.layout();
+    document->moveToThread(target);
+    return document;
+}
+
+} // namespace
+
+void NotesWidget::load(const QString& text)
+{
+    const std::uint64_t generation = ++m_loadGeneration;
+    m_loading = true;
+    m_editor->setReadOnly(true);
+    // The beginning at once (more than the Desk shows), cut at a line's end
+    // where there is one, and never inside a surrogate pair.
+    qsizetype cut = std::min<qsizetype>(text.size(), 4096);
+    if (const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), cut); lineEnd > 0 && cut < text.size())
+        cut = lineEnd;
+    if (cut > 0 && cut < text.size() && text[cut - 1].isHighSurrogate())
+        --cut;
+    m_applying = true;
+    m_editor->setPlainText(text.left(cut));
+    m_applying = false;
+
+    const Runner run = m_runner ? m_runner : Runner([](std::function<void()> work) {
+        QThreadPool::globalInstance()->start(std::move(work));
+    });
+    run([text, font = m_editor->font(), target = thread(), generation, self = QPointer<NotesWidget>(this)] {
+        auto made = std::make_shared<std::unique_ptr<QTextDocument>>(makeNoteDocument(text, font, target));
+        // A widget gone or a newer load: the document goes with this closure,
+        // on the main thread.
+        postToMainThread([made, generation, self] {
+            if (self && self->m_loadGeneration == generation)
+                self->takeLoaded(std::move(*made));
+        });
+    });
+}
+
+void NotesWidget::takeLoaded(std::unique_ptr<QTextDocument> document)
+{
+    // One an earlier load made goes; the editor deletes its own first one.
+    QTextDocument* previous = m_editor->document();
+    if (previous && previous->parent() != m_editor)
+        previous = nullptr;
+    document->setParent(m_editor);
+    m_applying = true;
+    m_editor->setDocument(document.release());
+    if (m_editor->document()->defaultFont() != m_editor->font())
+        m_editor->document()->setDefaultFont(m_editor->font());
+    m_applying = false;
+    if (previous)
+        previous->deleteLater();
+    m_loading = false;
+    m_editor->setReadOnly(!m_binding.editable);
+}
+
 void NotesWidget::edited()
 {
     if (m_applying || !m_binding.editable)
         return;
     m_edited = true;
+    m_holds.reset();
     m_saveTask.cancel();
     m_saveTask = m_scheduler.after(savePause, [self = QPointer<NotesWidget>(this)] {
         if (self)
@@ -138,7 +237,9 @@ void NotesWidget::save()
     if (!m_edited || !m_binding.editable)
         return;
     m_edited = false;
-    callHanded(m_binding.setText, text().toStdString());
+    // Set before the save, which republishes the note at once.
+    m_holds = text().toStdString();
+    callHanded(m_binding.setText, *m_holds);
     callHanded(m_binding.onCommit);
 }
 

@@ -18,7 +18,64 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 namespace {
+
+/// Runs each piece of work handed to it on a thread of its own, held at a
+/// gate until the test opens it.
+class GatedRunner {
+public:
+    ~GatedRunner()
+    {
+        for (std::size_t i = 0; i < m_jobs.size(); ++i)
+            finish(i);
+    }
+
+    NotesWidget::Runner runner()
+    {
+        return [this](std::function<void()> work) {
+            auto job = std::make_unique<Job>();
+            job->thread = std::thread([gate = job->gate.get_future(), work = std::move(work)] {
+                gate.wait();
+                work();
+            });
+            m_jobs.push_back(std::move(job));
+        };
+    }
+
+    std::size_t started() const { return m_jobs.size(); }
+
+    /// Opens job `index`'s gate and waits for its work to end.
+    void finish(std::size_t index)
+    {
+        Job& job = *m_jobs.at(index);
+        if (!job.opened) {
+            job.opened = true;
+            job.gate.set_value();
+        }
+        if (job.thread.joinable())
+            job.thread.join();
+    }
+
+private:
+    struct Job {
+        std::promise<void> gate;
+        bool opened = false;
+        std::thread thread;
+    };
+    std::vector<std::unique_ptr<Job>> m_jobs;
+};
+
+/// `lines` numbered lines, a long note.
+std::string numberedLines(int lines, const std::string& word)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += word + " line " + std::to_string(i) + " of a long note\n";
+    return text;
+}
 
 using desktest::DeskRig;
 
@@ -32,10 +89,11 @@ protected:
     }
 
     /// The widget over a note held here, noting every save.
-    NotesWidget& make(std::string text = {})
+    NotesWidget& make(std::string text = {}, NotesWidget::Runner runner = {})
     {
         note = std::move(text);
         widget = std::make_unique<NotesWidget>(rig.environment);
+        widget->setRunner(std::move(runner));
         widget->resize(220, 140);
         republish();
         return *widget;
@@ -192,6 +250,72 @@ TEST_F(NotesWidgetQtTest, TypingOnTheDeskSavesTheNoteAndTheRepositorysNoteComesB
     desk.reset();
     repository.reloadFromStore();
     EXPECT_EQ(repository.noteText(), "Call Ana at 5!");
+}
+
+TEST_F(NotesWidgetQtTest, ALongNoteIsMadeReadyOffTheMainThreadWhileTheEditorShowsItsBeginning)
+{
+    GatedRunner worker;
+    const std::string longNote = numberedLines(4000, "Plum");
+    ASSERT_GT(qsizetype(longNote.size()), NotesWidget::largeText);
+    NotesWidget& notes = make(longNote, worker.runner());
+    notes.show();
+
+    // The work is held on its thread: the main thread went on, with the
+    // beginning shown and nothing to type into yet.
+    ASSERT_EQ(worker.started(), 1u);
+    EXPECT_TRUE(notes.isLoading());
+    EXPECT_TRUE(notes.editor()->isReadOnly());
+    const std::string shown = notes.text().toStdString();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_LT(shown.size(), longNote.size());
+    EXPECT_EQ(longNote.substr(0, shown.size()), shown);
+    QTest::keyClicks(notes.editor(), "zz");
+    EXPECT_EQ(notes.text().toStdString(), shown);
+
+    worker.finish(0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(notes.isLoading());
+    EXPECT_FALSE(notes.editor()->isReadOnly());
+    EXPECT_EQ(notes.text().toStdString(), longNote);
+    EXPECT_TRUE(saves.empty()) << "loading saves nothing";
+
+    // It edits and saves like any other.
+    notes.editor()->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(notes.editor(), "Ripe ");
+    rig.scheduler.advance(NotesWidget::savePause);
+    EXPECT_EQ(note, "Ripe " + longNote);
+}
+
+TEST_F(NotesWidgetQtTest, ANoteHandedOverWhileALongOneLoadsWins)
+{
+    struct Case {
+        const char* name;
+        std::string newer;
+    };
+    const std::vector<Case> cases{
+        {"a longer one", numberedLines(5000, "Fig")},
+        {"a short one", "Just this\n"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        saves.clear();
+        GatedRunner worker;
+        NotesWidget& notes = make(numberedLines(4000, "Plum"), worker.runner());
+        notes.show();
+        note = each.newer;
+        republish();
+
+        // The first load ends last: what it made is not taken.
+        for (std::size_t i = worker.started(); i-- > 0;) {
+            worker.finish(i);
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_FALSE(notes.isLoading());
+        EXPECT_FALSE(notes.editor()->isReadOnly());
+        EXPECT_EQ(notes.text().toStdString(), each.newer);
+        EXPECT_TRUE(saves.empty());
+        widget.reset();
+    }
 }
 
 } // namespace
