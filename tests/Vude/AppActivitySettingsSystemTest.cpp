@@ -99,20 +99,24 @@ protected:
 
 // The pane's controls as Tab reaches them from the sidebar's search field:
 // the sidebar, the header's switch and duration, then the card's two
-// switches (the bar and speed pickers take no keyboard focus).
+// switches. The bar and speed pickers take no keyboard focus: their tiles
+// are clicked, in the rows of option tiles from the top.
 namespace soundPane {
 constexpr int enabled = 2, duration = 3, showPercentage = 4, hideLabel = 5;
+constexpr int barRow = 0, speedRow = 1;
+constexpr int accent = 1, decibel = 2, smooth = 0;
 }
 
-// The issue's walk through the pane: the device name hidden, the percentage
-// shown, ten seconds, and the decibel bar at the smooth speed (the pickers
-// are clicked, not typed: their choice is in the settings file the app
-// starts with). Then a label back on the pill showing, and the activity off.
+// The issue's walk through the pane: the decibel bar at the smooth speed,
+// the device name hidden, the percentage shown, ten seconds. Then a label
+// and a bar style changed on the pill showing, and the activity off.
 TEST_F(AppSoundSettings, LabelPercentageLookStayAndSwitchReachTheVolumePill)
 {
-    writeSettings({{"soundBarStyle", "decibel"}, {"soundSpeed", "smooth"}});
+    writeSettings();
     launch({{"VUDE_SETTINGS", "sound"}});
     focusSettingsWindow();
+    clickTile(soundPane::barRow, soundPane::decibel, "soundBarStyle", "decibel");
+    clickTile(soundPane::speedRow, soundPane::smooth, "soundSpeed", "smooth");
     workControl(soundPane::hideLabel, "space", "soundHideLabel", true);
     workControl(soundPane::showPercentage - soundPane::hideLabel, "space", "soundShowPercentage", true);
     workControl(soundPane::duration - soundPane::showPercentage, "End", "soundDuration", 10);
@@ -131,6 +135,11 @@ TEST_F(AppSoundSettings, LabelPercentageLookStayAndSwitchReachTheVolumePill)
     ASSERT_TRUE(named) << "the pill showing never took the name back";
     EXPECT_TRUE(named->text.contains("activity shown sound \"Speakers\" / - bar 0.25 decibel smooth \"25%\" 10 s"))
         << "the pill showing names its device again: " << named->text.toStdString();
+    clickTile(soundPane::barRow, soundPane::accent, "soundBarStyle", "accent");
+    const auto restyled = nextShown("activity shown sound \"");
+    ASSERT_TRUE(restyled) << "the pill showing never took the accent bar";
+    EXPECT_TRUE(restyled->text.contains("activity shown sound \"Speakers\" / - bar 0.25 accent smooth \"25%\" 10 s"))
+        << restyled->text.toStdString();
     const auto stay = stayOf(*shown, "activity shown sound", [&] { return nextActivity(); });
     ASSERT_TRUE(stay);
     EXPECT_GE(*stay, 10000 - 500);
@@ -228,7 +237,7 @@ protected:
     {
         // The app applies the keys itself: the stand-in panel has no desktop
         // behind it to do so.
-        writeSettings({{"suppressSystemHUD", true}, {"displaySpeed", "instant"}, {"displayBarStyle", "accent"}});
+        writeSettings({{"suppressSystemHUD", true}});
         launch({{"VUDE_SETTINGS", "display"}, {"VUDE_SYSFS", home.filePath("sys")}});
         focusSettingsWindow();
     }
@@ -239,11 +248,15 @@ protected:
 
 namespace displayPane {
 constexpr int enabled = 2, duration = 3, showPercentage = 4;
+constexpr int barRow = 0, speedRow = 1;
+constexpr int accent = 1, instant = 2;
 }
 
 TEST_F(AppDisplaySettings, PercentageStayAndSwitchReachTheBrightnessPills)
 {
     launchOnPanel();
+    clickTile(displayPane::barRow, displayPane::accent, "displayBarStyle", "accent");
+    clickTile(displayPane::speedRow, displayPane::instant, "displaySpeed", "instant");
     workControl(displayPane::showPercentage, "space", "displayShowPercentage", true);
     workControl(displayPane::duration - displayPane::showPercentage, "End", "displayDuration", 10);
 

@@ -12,8 +12,9 @@
 // with the time the test first saw each, so a pill's stay is measured from
 // outside. Settings change the way a user without a mouse changes them: the
 // settings window opened on a pane (VUDE_SETTINGS), the keyboard focus moved
-// with Tab and a control worked with a key (xdotool), and the settings file
-// read until it shows the change.
+// with Tab and a control worked with a key (xdotool), or an option tile, which
+// takes no focus, clicked where a capture of the window shows it (ImageMagick's
+// import); then the settings file read until it shows the change.
 //
 // Every wait is for an event, under a deadline only a fault reaches: the
 // machine may be loaded.
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -40,6 +42,8 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace apptest {
 
@@ -194,6 +198,27 @@ protected:
             keys << (tabs > 0 ? "Tab" : "shift+Tab");
         keys << key;
         pressKeys(keys);
+        expectOnlyChanged(before, setting, wanted);
+    }
+
+    /// Clicks tile `tile` (from the left, from 0) of the `row`-th row of
+    /// option tiles (from the top, from 0) of the settings window, and waits
+    /// as workControl does. The tiles are found in a capture of the window:
+    /// their previews are the only pure black boxes, side by side.
+    void clickTile(int row, int tile, const QString& setting, const QJsonValue& wanted)
+    {
+        const QJsonObject before = readSettings();
+        const auto centre = tileCentre(row, tile);
+        ASSERT_TRUE(centre) << "no tile " << tile << " in row " << row << " of option tiles";
+        ASSERT_TRUE(xdotool({"mousemove", "--window", m_settingsWindow, QString::number(centre->first),
+                             QString::number(centre->second), "click", "1"}));
+        expectOnlyChanged(before, setting, wanted);
+    }
+
+    /// Waits until the settings file holds `wanted` under `setting`, and
+    /// fails when another setting changed from `before` instead or as well.
+    void expectOnlyChanged(const QJsonObject& before, const QString& setting, const QJsonValue& wanted)
+    {
         const bool changed = testsupport::waitUntil([&] { return readSettings().value(setting) == wanted; },
                                                     std::chrono::milliseconds(kDeadlineMs));
         QJsonObject after = readSettings();
@@ -222,6 +247,53 @@ private:
         if (!process.waitForFinished(kDeadlineMs) || process.exitCode() != 0)
             return std::nullopt;
         return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    }
+
+    /// Where tile `tile` of the `row`-th row of option tiles is in the
+    /// settings window: each row of them is a band of pixel lines holding two
+    /// or more pure black runs at least 40 wide (a preview's drawing may
+    /// split a box's run in its middle lines, never in its top ones).
+    std::optional<std::pair<int, int>> tileCentre(int row, int tile)
+    {
+        QProcess capture;
+        capture.setProcessEnvironment(xserver.childEnvironment());
+        capture.start("import", {"-window", m_settingsWindow, "png:-"});
+        if (!capture.waitForFinished(kDeadlineMs) || capture.exitCode() != 0)
+            return std::nullopt;
+        const QImage image =
+            QImage::fromData(capture.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        const auto boxes = [&](int y) {
+            std::vector<std::pair<int, int>> runs;
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            int start = -1;
+            for (int x = 0; x <= image.width(); ++x) {
+                const bool black = x < image.width() && qRed(line[x]) <= 2 && qGreen(line[x]) <= 2 && qBlue(line[x]) <= 2;
+                if (black && start < 0)
+                    start = x;
+                else if (!black && start >= 0) {
+                    if (x - start >= 40)
+                        runs.emplace_back(start, x);
+                    start = -1;
+                }
+            }
+            return runs;
+        };
+        int seen = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            if (boxes(y).size() < 2)
+                continue;
+            const int top = y;
+            while (y < image.height() && boxes(y).size() >= 2)
+                ++y;
+            if (++seen < row)
+                continue;
+            // Below the rounded corners, above any drawing.
+            const auto runs = boxes(std::min(top + 3, y - 1));
+            if (tile >= int(runs.size()))
+                return std::nullopt;
+            return std::pair((runs[std::size_t(tile)].first + runs[std::size_t(tile)].second) / 2, (top + y) / 2);
+        }
+        return std::nullopt;
     }
 
     std::optional<ActivityLine> takeActivityLine()
