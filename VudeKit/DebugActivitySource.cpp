@@ -1,5 +1,7 @@
 #include "VudeKit/DebugActivitySource.h"
 
+#include "VudeKit/LinuxTexts.h"
+
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -20,7 +22,7 @@ ActivityPayload make(ActivityKind kind, Date now)
 
     switch (kind) {
     case ActivityKind::sound:
-        return sample(P::interrupt, "sound", G::symbol("speaker.wave.2.fill"), "MacBook Air Speakers", std::nullopt,
+        return sample(P::interrupt, "sound", G::symbol("speaker.wave.2.fill"), std::string(LinuxTexts::demoSoundDevice.shown), std::nullopt,
                       T::bar(0.62), 1500ms);
     case ActivityKind::display:
         return sample(P::interrupt, "display", G::symbol("sun.max.fill"), "Built-in Display", std::nullopt,
@@ -32,7 +34,7 @@ ActivityPayload make(ActivityKind kind, Date now)
         return sample(P::queued, "battery-charging", G::symbolTinted("bolt.fill", TintName::sage), "Charging",
                       "1 hr 12 min to full", T::percent(0.64), 5s);
     case ActivityKind::connectivity:
-        return sample(P::queued, "bt-airpods", G::symbol("airpods.gen3"), "AirPods Pro", "Connected",
+        return sample(P::queued, "bt-airpods", G::symbol("airpods.gen3"), std::string(LinuxTexts::demoBluetoothDevice.shown), "Connected",
                       T::percent(0.87), 5s);
     case ActivityKind::focus:
         return sample(P::queued, "focus", G::symbolTinted("moon.fill", TintName::slate), "Focus",

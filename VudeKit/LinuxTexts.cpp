@@ -5,6 +5,8 @@ namespace LinuxTexts {
 namespace {
 
 constexpr NamedText kAll[] = {
+    {"demoSoundDevice", demoSoundDevice},
+    {"demoBluetoothDevice", demoBluetoothDevice},
     {"menuMediaKeyControl", menuMediaKeyControl},
     {"menuMediaKeys", menuMediaKeys},
     {"menuEnableMediaKeys", menuEnableMediaKeys},
@@ -48,9 +50,13 @@ constexpr NamedText kAll[] = {
     {"syncProbeUnreachable", syncProbeUnreachable},
     {"syncProbeAccountStatus", syncProbeAccountStatus},
     {"syncProbeError", syncProbeError},
+    {"batteryPowerSaverOn", batteryPowerSaverOn},
+    {"batteryPowerSaverOff", batteryPowerSaverOff},
+    {"batteryPowerSaverChanges", batteryPowerSaverChanges},
     {"laneKdeConnect", laneKdeConnect},
     {"trayChipHelpCopy", trayChipHelpCopy},
     {"trayChipHelpMove", trayChipHelpMove},
+    {"trayOpen", trayOpen},
     {"trayShowInFiles", trayShowInFiles},
     {"trayDropMoves", trayDropMoves},
     {"trayDropCopies", trayDropCopies},
@@ -84,6 +90,7 @@ constexpr NamedText kAll[] = {
     {"idleInhibitorFootnote", idleInhibitorFootnote},
     {"idleLockSoundFootnote", idleLockSoundFootnote},
     {"idleLockScreenFootnote", idleLockScreenFootnote},
+    {"onboardingBluetoothDetail", onboardingBluetoothDetail},
     {"onboardingMediaBody", onboardingMediaBody},
     {"onboardingMediaNote", onboardingMediaNote},
     {"onboardingStuckOpenMediaKeys", onboardingStuckOpenMediaKeys},

@@ -1,11 +1,11 @@
 #pragma once
-// Every user-visible text that says something different here than the
-// product says on its original desktop, in one table: `original` is the
-// product's wording, `shown` is what Vude shows on Linux, saying the same
-// thing about what really happens here. Code shows `LinuxTexts::x.shown`;
-// `original` is kept for the reader (and for the few raw values that must
-// stay byte for byte, such as the sync reasons). Texts not listed here are
-// shown exactly as the product words them.
+// Every user-visible text whose first wording named another platform's
+// facilities, in one table: `original` is that first wording, `shown` is
+// what Vude shows, saying the same thing about what really happens on Linux.
+// Code shows `LinuxTexts::x.shown`; `original` is kept for the reviewer, who
+// sees every departure at once, and for the few raw values that must stay
+// byte for byte (the sync reasons). Texts not listed here never named
+// another platform and are shown as first worded.
 //
 // An empty `shown` means the text is left out here: what it offered does
 // not exist on Linux.
@@ -35,6 +35,13 @@ inline constexpr LinuxText menuEnableMediaKeys{"Enable Input Monitoring\u2026", 
 inline constexpr LinuxText menuBluetoothSettings{"Bluetooth (System Settings)\u2026", "Bluetooth Settings\u2026"};
 /// Left out: every file the user can read is open to Vude, so there is nothing to grant.
 inline constexpr LinuxText menuFullDiskAccess{"Full Disk Access\u2026", ""};
+
+// MARK: - The Debug menu's sample activities
+
+/// The sample sound pill's output device and the sample Bluetooth device:
+/// names any machine may have.
+inline constexpr LinuxText demoSoundDevice{"MacBook Air Speakers", "Built-in Speakers"};
+inline constexpr LinuxText demoBluetoothDevice{"AirPods Pro", "Wireless Earbuds"};
 
 // MARK: - Permissions: names, alerts, cards and their buttons
 
@@ -129,6 +136,15 @@ inline constexpr LinuxText syncProbeAccountStatus{"iCloud account is ", "sync fo
 /// The probe's detail when a write or read fails, the error's code following.
 inline constexpr LinuxText syncProbeError{"CKError ", "sync folder error "};
 
+// MARK: - Battery (the pill and its pane)
+
+/// The pill when the power profile turns power saver on or off
+/// (power-profiles-daemon's name for it).
+inline constexpr LinuxText batteryPowerSaverOn{"Low Power Mode on", "Power saver on"};
+inline constexpr LinuxText batteryPowerSaverOff{"Low Power Mode off", "Power saver off"};
+/// The Battery pane's switch for those pills.
+inline constexpr LinuxText batteryPowerSaverChanges{"Low Power Mode changes", "Power saver changes"};
+
 // MARK: - Drop lanes
 
 /// The lane that sends the files to a paired phone or computer.
@@ -141,6 +157,9 @@ inline constexpr LinuxText trayChipHelpCopy{" \u2014 drag out to copy, \u2325 dr
                                             " \u2014 drag out to copy, Alt-drag to move"};
 inline constexpr LinuxText trayChipHelpMove{" \u2014 drag out to move, \u2325 drag to copy",
                                             " \u2014 drag out to move, Alt-drag to copy"};
+/// A chip's context menu: opens the stored file in the desktop's default
+/// application (there is no preview panel to show it in).
+inline constexpr LinuxText trayOpen{"Quick Look", "Open"};
 /// A chip's context menu: shows the stored file in the file manager.
 inline constexpr LinuxText trayShowInFiles{"Reveal in Finder", "Show in Files"};
 /// The tray pane's explanations under its two pickers.
@@ -256,6 +275,10 @@ inline constexpr LinuxText idleLockScreenFootnote{
 
 // MARK: - Onboarding
 
+/// The Bluetooth permission's row.
+inline constexpr LinuxText onboardingBluetoothDetail{
+    "Show when your AirPods and other devices connect, and their battery.",
+    "Show when your headphones and other devices connect, and their battery."};
 inline constexpr LinuxText onboardingMediaBody{
     "Music, Spotify, a browser tab. Vude reads the same now-playing information macOS uses, so it works everywhere "
     "without asking each app.",
@@ -265,11 +288,11 @@ inline constexpr LinuxText onboardingMediaNote{
     "Apple restricted this in macOS 15.4. Vude bundles a small helper to keep it working, and falls back to Music "
     "and Spotify directly if that ever stops.",
     "Vude bundles a small helper that reads every MPRIS player, and restarts it by itself if it ever stops."};
-/// The stuck help's button, "Open " + the permission's title on the original.
+/// The stuck help's button: it names what it opens.
 inline constexpr LinuxText onboardingStuckOpenMediaKeys{"Open Input Monitoring", "Open Help"};
 inline constexpr LinuxText onboardingStuckOpenBluetooth{"Open Bluetooth", "Open Bluetooth Settings"};
-/// The stuck help's steps. The original's four steps walk a privacy pane; here
-/// each case says what is really in the way.
+/// The stuck help's steps: each case says what is really in the way (there is
+/// no privacy pane to walk through).
 /// The keys outside an X11 session.
 inline constexpr LinuxText onboardingStuckKeysStep1{"Open Input Monitoring in System Settings.",
                                                     "Vude reads the keys through X11, and this session isn't X11."};
@@ -325,8 +348,8 @@ std::span<const NamedText> all();
 std::string homeRelative(std::string_view path, std::string_view home);
 
 /// The sync card's note on where the sync folder is (as homeRelative()
-/// writes it) and what it may be. The product has no such note: its cloud
-/// needs no folder.
+/// writes it) and what it may be: sync is a folder the user keeps in step
+/// by other means, so the card says which one.
 std::string syncFolderPlace(std::string_view syncFolder);
 
 /// The Shortcuts pane's text when no shortcut is found, naming the folder

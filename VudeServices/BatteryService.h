@@ -1,6 +1,6 @@
 #pragma once
 // Watches the battery and the power-saving mode and publishes a stream of
-// BatteryEvent: plugged in, unplugged, low battery, Low Power Mode on or off,
+// BatteryEvent: plugged in, unplugged, low battery, power saver on or off,
 // fully charged (see BatteryEdgeDetector for when each fires).
 //
 // start() reads the battery as the state later changes are compared with;

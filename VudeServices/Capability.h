@@ -35,8 +35,9 @@ public:
     friend constexpr Capability operator&(Capability a, Capability b) { return Capability(a.m_rawValue & b.m_rawValue); }
     constexpr bool operator==(const Capability&) const = default;
 
-    /// Why a feature is missing. The raw value is the product's message, kept
-    /// for parsing; the display name is the message shown here.
+    /// Why a feature is missing. The raw value is a message kept byte for byte
+    /// as first worded, because it is parsed back; the display name is the
+    /// message shown.
     enum class Unavailability { sandboxed, permissionRequired, osUnsupported, helperUnavailable };
 
 private:

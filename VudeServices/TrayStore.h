@@ -54,7 +54,7 @@ struct TrayStoreOptions {
     /// The picture of a MIME type for items without a thumbnail, called on
     /// the main thread; TypeIcon::image when unset.
     std::function<std::optional<QImage>(const std::string& mimeType, int pixels)> typeIcon;
-    /// Opens items for Quick Look; the desktop's default application when none.
+    /// Opens items (a chip's Open); the desktop's default opener when none.
     UrlOpener* urlOpener = nullptr;
     /// Moves a file or folder to the desktop's Trash and says where it now
     /// lies, called on the tray's queue; Trash::moveWithQt when unset. Only

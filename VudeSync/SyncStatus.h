@@ -10,8 +10,9 @@
 #include <optional>
 #include <string>
 
-/// Why sync is not running. Stored and compared by its raw text, the
-/// product's own message; the text shown here is its display name.
+/// Why sync is not running. Stored and compared by its raw text, a message
+/// kept byte for byte as first worded; the text shown is its display name,
+/// which says it about the sync folder.
 enum class SyncUnavailability { signedOut, restricted, disabled, quotaExceeded, containerUnavailable };
 
 template <>

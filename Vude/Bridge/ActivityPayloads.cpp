@@ -1,5 +1,6 @@
 #include "Vude/Bridge/ActivityPayloads.h"
 
+#include "VudeKit/LinuxTexts.h"
 #include "VudeKit/Numbers.h"
 #include "VudeKit/UnicodeText.h"
 
@@ -89,7 +90,8 @@ ActivityPayload battery(const BatteryEvent& event, const std::optional<std::stri
                     "Low battery", subtitle, T::percent(low->percentage), 6s);
     if (const auto* mode = event.as<BatteryEvent::LowPowerMode>())
         return make(stamp, kind, P::queued, "battery-lpm", G::symbolTinted("bolt.badge.a.fill", TintName::amber),
-                    mode->isEnabled ? "Low Power Mode on" : "Low Power Mode off", std::nullopt, T::none(), 4s);
+                    std::string(mode->isEnabled ? LinuxTexts::batteryPowerSaverOn.shown : LinuxTexts::batteryPowerSaverOff.shown),
+                    std::nullopt, T::none(), 4s);
     return make(stamp, kind, P::queued, "battery-full", G::symbolTinted("battery.100.bolt", TintName::sage),
                 "Fully charged", std::nullopt, T::percent(1.0), 5s);
 }

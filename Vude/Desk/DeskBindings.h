@@ -153,8 +153,8 @@ WidgetID widgetOf(const WidgetBinding& binding);
 /// The tray tab's tray (not a WidgetID).
 struct TrayBinding {
     std::vector<NotchTrayItem> items;
-    /// The tray widget and its chips hold the store (thumbnails, Quick Look,
-    /// drags); none without one.
+    /// The tray widget and its chips hold the store (thumbnails, opening a
+    /// file, drags); none without one.
     std::shared_ptr<NotchTrayStore> store;
     /// A plain drag out copies, Alt moves; the reverse when false.
     bool copyByDefault = true;

@@ -166,7 +166,7 @@ std::unique_ptr<QMenu> TrayChip::contextMenu()
     auto menu = DeskMenu::make();
     QPointer<TrayChip> self(this);
     // Each action reads the chip when chosen; the menu may outlive a refresh.
-    menu->addAction(QStringLiteral("Quick Look"), [self] {
+    menu->addAction(qText(LinuxTexts::trayOpen.shown), [self] {
         if (self && self->m_store)
             self->m_store->quickLook(self->m_item);
     });

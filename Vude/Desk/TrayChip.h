@@ -2,7 +2,7 @@
 // One file of the tray: its thumbnail (or a folder or document symbol until
 // one arrives) on a rounded tile, its name cut in the middle and its size
 // under it. Hovering lights and grows the tile and shows a remove button;
-// the context menu offers Quick Look, Show in Files, Copy and Remove, all
+// the context menu offers Open, Show in Files, Copy and Remove, all
 // on the tray's stored copy. A TrayDragHandle over the tile drags the file
 // out.
 //

@@ -2,7 +2,7 @@
 // The tray tab's decisions as plain values: the header's texts, each chip's
 // help text, the "all" chip's label, help and stacked cards, the sizes of
 // the chips, and where the chip row puts them. TrayWidget and its chips
-// paint what this says. Texts that name the other desktop's keys come from
+// paint what this says. Texts that name a modifier key (Alt) come from
 // LinuxTexts.
 
 #include "VudeKit/Geometry.h"

@@ -7,7 +7,7 @@
 // Chips are kept by their item's id across refreshes, so a hovered chip and
 // its thumbnail survive one. It changes nothing itself: removing, clearing,
 // revealing and copying go through the binding's closures; the chips ask
-// the store only for thumbnails and Quick Look. Each time it is shown it
+// the store only for thumbnails and to open a file. Each time it is shown it
 // asks the store to settle the files that drags handed out (sweep).
 
 #include "Vude/Desk/DeskWidget.h"

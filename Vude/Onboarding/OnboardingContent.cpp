@@ -92,7 +92,7 @@ RowTexts rowTexts(Permission permission)
                 "Replace the system volume and brightness HUDs with Vude's.",
                 LinuxTexts::mediaKeyControlConsequence.shown, LinuxTexts::deniedOpenHelp.shown};
     case Permission::Kind::bluetooth:
-        return {"Bluetooth", "airpods.gen3", "Show when your AirPods and other devices connect, and their battery.",
+        return {"Bluetooth", "airpods.gen3", LinuxTexts::onboardingBluetoothDetail.shown,
                 "No connect or battery pills. Everything else is unaffected.",
                 LinuxTexts::deniedOpenBluetoothSettings.shown};
     case Permission::Kind::calendar:

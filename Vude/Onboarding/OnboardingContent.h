@@ -1,8 +1,8 @@
 #pragma once
 // What the walkthrough shows, as plain values: each step's hero and copy,
 // each permission's row, and the help box's steps for a request that did not
-// take. Texts are the product's own, except where they would name the other
-// desktop (LinuxTexts).
+// take. Texts about what the desktop offers (the help page, the Bluetooth
+// settings, the media keys) come from LinuxTexts, with every such wording.
 
 #include "Platform/Bluetooth/BluetoothBackend.h"
 #include "Vude/Onboarding/OnboardingModel.h"

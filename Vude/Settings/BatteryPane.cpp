@@ -5,6 +5,7 @@
 #include "Vude/Settings/SettingsCard.h"
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Settings/ValueSlider.h"
+#include "VudeKit/LinuxTexts.h"
 
 #include <QVBoxLayout>
 
@@ -35,7 +36,7 @@ void BatteryPane::build(QVBoxLayout& stack, SettingsBindings& bindings)
     stack.addWidget(m_header);
 
     auto* card = new SettingsCard;
-    addSwitchRow(*card, bindings, QStringLiteral("Low Power Mode changes"), &S::batteryNotifyLowPowerMode,
+    addSwitchRow(*card, bindings, qt(LinuxTexts::batteryPowerSaverChanges.shown), &S::batteryNotifyLowPowerMode,
                  &S::setBatteryNotifyLowPowerMode);
     addSwitchRow(*card, bindings, QStringLiteral("Warn on low battery"), &S::batteryWarnLow, &S::setBatteryWarnLow);
     auto* threshold = new ValueSlider(QStringLiteral("Low battery threshold"), 5, 50, QStringLiteral("%"));

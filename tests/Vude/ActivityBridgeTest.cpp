@@ -533,7 +533,7 @@ TEST_F(ActivityBridgeTest, BatteryEventsCarryTheTimeRemaining)
 
     powerSource->changeLowPowerMode(true);
     ASSERT_TRUE(waitFor([&] { return coordinator.queue().size() == 1; }));
-    EXPECT_EQ(coordinator.queue()[0].title(), "Low Power Mode on");
+    EXPECT_EQ(coordinator.queue()[0].title(), "Power saver on");
     EXPECT_FALSE(coordinator.queue()[0].subtitle());
 }
 

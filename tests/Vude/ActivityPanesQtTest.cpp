@@ -295,7 +295,7 @@ TEST_F(ActivityPanesQtTest, TheBatteryThresholdIsInertWhileWarningsAreOff)
     // The other rows stay usable.
     for (const auto& [label, key] : std::vector<std::pair<const char*, const char*>>{
              {"Battery", "batteryEnabled"},
-             {"Low Power Mode changes", "batteryNotifyLowPowerMode"},
+             {"Power saver changes", "batteryNotifyLowPowerMode"},
              {"Hide percentage", "batteryHidePercentage"}})
         EXPECT_EQ(keysWrittenBy(battery, label), std::vector<std::string>{key}) << label;
 

@@ -411,7 +411,7 @@ TEST_F(AppBatterySettings, TheLowBatteryWarningComesAtTheUsersThreshold)
     EXPECT_TRUE(warning->text.contains(" percent 0.45 5 s")) << warning->text.toStdString();
 }
 
-// "Low Power Mode changes" and "Warn on low battery" each hold back their
+// "Power saver changes" and "Warn on low battery" each hold back their
 // own pills and nothing else; switched on again, the next change shows.
 TEST_F(AppBatterySettings, ThePowerSaverAndWarningSwitchesHoldBackOnlyTheirOwnPills)
 {
@@ -429,14 +429,15 @@ TEST_F(AppBatterySettings, ThePowerSaverAndWarningSwitchesHoldBackOnlyTheirOwnPi
     ASSERT_TRUE(switchPower(true, 30)) << "no pill for unplugging";
     setPower(true, 15);
     for (auto line = nextActivity(kAbsenceMs); line; line = nextActivity(kAbsenceMs))
-        EXPECT_FALSE(line->text.contains("\"Low ")) << "held back: " << line->text.toStdString();
+        EXPECT_FALSE(line->text.contains("\"Low ") || line->text.contains("\"Power saver"))
+            << "held back: " << line->text.toStdString();
 
     // On again: the next change of each shows.
     workControl(batteryPane::lowPowerMode - batteryPane::warnLow, "space", "batteryNotifyLowPowerMode", true);
     setProfile("balanced");
-    const auto mode = nextShown("\"Low Power Mode");
+    const auto mode = nextShown("\"Power saver");
     ASSERT_TRUE(mode) << "no power-saver pill once they are on again";
-    EXPECT_TRUE(mode->text.contains("\"Low Power Mode off\"")) << mode->text.toStdString();
+    EXPECT_TRUE(mode->text.contains("\"Power saver off\"")) << mode->text.toStdString();
     workControl(batteryPane::warnLow - batteryPane::lowPowerMode, "space", "batteryWarnLow", true);
     // Plugging in ends the crossing that was held back; unplugging under the
     // threshold is the next one.

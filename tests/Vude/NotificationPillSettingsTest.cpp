@@ -134,7 +134,7 @@ TEST(NotificationPillSettingsTest, APillStaysItsActivitysDurationAndHidesWhatIts
          T::percent(0.1)},
         {"the power-saver pill too", [](SettingsStore& s) { s.setBatteryDuration(1); },
          ActivityPayloads::battery(BatteryEvent::lowPowerMode(true), std::nullopt, kStamp), 1s,
-         "Low Power Mode on", T::none()},
+         "Power saver on", T::none()},
         {"hidden percentage: the charged pill shows none either",
          [](SettingsStore& s) { s.setBatteryHidePercentage(true); },
          ActivityPayloads::battery(BatteryEvent::charged(), std::nullopt, kStamp), 5s, "Fully charged", T::none()},

@@ -39,7 +39,7 @@ TEST(OnboardingContentTest, EachStepHasItsHeroCopyAndButtons)
         EXPECT_EQ(primaryTitle(row.step), row.primary);
         EXPECT_EQ(note(row.step).empty(), row.step != Step::media);
     }
-    // The other desktop's words never show.
+    // The copy says what Linux does: no other system's name.
     EXPECT_EQ(std::string(copy(Step::media).body).find("macOS"), std::string::npos);
     EXPECT_EQ(std::string(note(Step::media)).find("macOS"), std::string::npos);
 }
@@ -52,7 +52,7 @@ TEST(OnboardingContentTest, ARowOffersWhatItsStateAllows)
         std::string_view detail;
     };
     const Row rows[] = {
-        {State::granted, RowControl::on, "Show when your AirPods and other devices connect, and their battery."},
+        {State::granted, RowControl::on, "Show when your headphones and other devices connect, and their battery."},
         {State::denied, RowControl::openSettings, "No connect or battery pills. Everything else is unaffected."},
         {State::notDetermined, RowControl::allow, "No connect or battery pills. Everything else is unaffected."},
         {State::unknown, RowControl::allow, "No connect or battery pills. Everything else is unaffected."},

@@ -114,7 +114,7 @@ TEST_F(SettingsControlsQtTest, ALabelThatFitsOnOneLineNeverWrapsWithOrWithoutAFo
         {"Prevent closing on mouse leave", true},
         {"Hide while the playing app is in front", true},
         {"Glow around the notch", true},
-        {"Low Power Mode changes", false},
+        {"Power saver changes", false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(std::string(row.label) + (row.footnote ? ", with a footnote" : ""));

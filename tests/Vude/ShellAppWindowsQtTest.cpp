@@ -708,7 +708,7 @@ TEST_F(ShellAppWindowsQtTest, ExportWritesTheReportOfTheRunningApp)
     EXPECT_EQ(rows["Vude/System"],
               SystemDescription::operatingSystemName() + ", " + SystemDescription::kernelRelease());
     EXPECT_EQ(rows.count("Vude/macOS"), 0u);
-    // The firmware's model, or "Unknown"; never the other platform's.
+    // The firmware's model, or "Unknown" when it names none.
     const auto model = machineModel();
     EXPECT_EQ(rows["Vude/Model"], model.empty() ? "Unknown" : model);
     // The tests run from the build tree, and both rows say so.

@@ -384,7 +384,7 @@ bool shows(const QImage& image, const QRect& area, const Vude::Color& token)
 TEST_F(ToolkitQtTest, AMenuIsDrawnInTheDesksLookWithItsDestructiveItemInItsColour)
 {
     const auto menu = DeskMenu::make();
-    DeskMenu::addItem(*menu, "Quick Look", [] {});
+    DeskMenu::addItem(*menu, "Open", [] {});
     DeskMenu::addItem(*menu, "Show in Files", [] {});
     menu->addSeparator();
     QAction* remove = DeskMenu::addItem(*menu, "Remove", [] {}, DeskMenu::Role::destructive);

@@ -176,7 +176,7 @@ TEST_F(TrayWidgetQtTest, TheMenuActsOnTheStoredCopyAndClearEmptiesTheTray)
     QStringList titles;
     for (QAction* action : menu->actions())
         titles << (action->isSeparator() ? QString("-") : action->text());
-    EXPECT_EQ(titles, QStringList({"Quick Look", "Show in Files", "Copy", "-", "Remove"}));
+    EXPECT_EQ(titles, QStringList({"Open", "Show in Files", "Copy", "-", "Remove"}));
     // The Desk's dark look, "Remove" in the destructive colour.
     EXPECT_EQ(menu->palette().color(QPalette::Window), toQColor(Vude::Ink::x850));
     for (QAction* action : menu->actions())
@@ -188,7 +188,7 @@ TEST_F(TrayWidgetQtTest, TheMenuActsOnTheStoredCopyAndClearEmptiesTheTray)
                 action->trigger();
     };
 
-    choose("Quick Look");
+    choose("Open");
     EXPECT_EQ(store->calls.back(), "quickLook report.pdf");
     choose("Show in Files");
     EXPECT_EQ(revealer.revealed, std::vector<fs::path>{"/tray/report.pdf"});

@@ -15,7 +15,8 @@ struct KindRow {
     std::string_view symbol;
 };
 
-// Transcribed from the product's kind table: stored names, labels, symbols.
+// Every kind's stored name, label and symbol, written out by hand: a change
+// to one is a change to stored data or to what users see.
 constexpr KindRow kKinds[] = {
     {ActivityKind::sound, "sound", "Sound", "speaker.wave.2.fill"},
     {ActivityKind::display, "display", "Display", "sun.max.fill"},

@@ -45,7 +45,7 @@ std::vector<SampleRow> sampleTable()
 {
     return {
         {ActivityKind::sound, ActivityPriority::interrupt, "sound", ActivityGlyph::symbol("speaker.wave.2.fill"),
-         "MacBook Air Speakers", std::nullopt, "bar(0.62)", 1500ms},
+         "Built-in Speakers", std::nullopt, "bar(0.62)", 1500ms},
         {ActivityKind::display, ActivityPriority::interrupt, "display", ActivityGlyph::symbol("sun.max.fill"),
          "Built-in Display", std::nullopt, "bar(0.8)", 1500ms},
         {ActivityKind::nowPlaying, ActivityPriority::ambient, "np", ActivityGlyph::symbol("music.note"),
@@ -54,7 +54,7 @@ std::vector<SampleRow> sampleTable()
          ActivityGlyph::symbolTinted("bolt.fill", TintName::sage), "Charging", "1 hr 12 min to full",
          "percent(0.64)", 5s},
         {ActivityKind::connectivity, ActivityPriority::queued, "bt-airpods", ActivityGlyph::symbol("airpods.gen3"),
-         "AirPods Pro", "Connected", "percent(0.87)", 5s},
+         "Wireless Earbuds", "Connected", "percent(0.87)", 5s},
         {ActivityKind::focus, ActivityPriority::queued, "focus", ActivityGlyph::symbolTinted("moon.fill", TintName::slate),
          "Focus", "Do Not Disturb on", "none", 5s},
         {ActivityKind::fileTray, ActivityPriority::queued, "tray", ActivityGlyph::symbol("tray.fill"), "3 files added",

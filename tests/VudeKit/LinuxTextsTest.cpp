@@ -15,13 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Words that name the other desktop's facilities. A user reading any of them
-// here would look for something Linux does not have.
+// Words that name the other desktop's facilities or its makers' devices. A
+// user reading any of them here would look for something Linux does not
+// have.
 constexpr std::string_view kPlatformWords[] = {
     "macOS",         "iCloud",           "Apple",        "Finder",           "AirDrop",
     "App Store",     "Developer ID",     "System Settings", "Activity Monitor", "Shortcuts app",
     "Full Disk Access", "/Applications", "\u2325",      "CloudKit",         "Sparkle",
-    "Focus Filter",
+    "Focus Filter",  "MacBook",          "AirPods",      "Quick Look",       "Low Power Mode",
 };
 
 std::vector<std::string> platformWordsIn(const std::string& text)
@@ -34,6 +35,11 @@ std::vector<std::string> platformWordsIn(const std::string& text)
     static const std::regex mac(R"((^|[^A-Za-z])Macs?([^A-Za-z]|$))");
     if (std::regex_search(text, mac))
         found.emplace_back("Mac");
+    // The permission's name as a phrase, in any case; "input-monitoring" (an
+    // anchor) and inputMonitoring (a name in code) are identifiers.
+    static const std::regex inputMonitoring(R"(input\s+monitoring)", std::regex::icase);
+    if (std::regex_search(text, inputMonitoring))
+        found.emplace_back("input monitoring");
     return found;
 }
 
@@ -42,6 +48,29 @@ TEST(LinuxTextsTest, NoShownTextNamesTheOtherPlatform)
     ASSERT_FALSE(LinuxTexts::all().empty());
     for (const auto& [name, text] : LinuxTexts::all())
         EXPECT_EQ(platformWordsIn(std::string(text.shown)), std::vector<std::string>{}) << name << ": " << text.shown;
+}
+
+TEST(LinuxTextsTest, TheScanFindsWordsAndPhrasesButNotIdentifiers)
+{
+    struct Row {
+        std::string_view text;
+        std::vector<std::string> words;
+    } rows[] = {
+        {"Power saver on", {}},
+        {"Low Power Mode on", {"Low Power Mode"}},
+        {"Built-in Speakers", {}},
+        {"MacBook Air Speakers", {"MacBook"}},
+        {"your AirPods", {"AirPods"}},
+        {"Quick Look", {"Quick Look"}},
+        {"Media keys (input monitoring)", {"input monitoring"}},
+        {"Open Input\nMonitoring", {"input monitoring"}},
+        {"permissions.html#input-monitoring", {}},
+        {"requestInputMonitoring", {}},
+        {"this machine", {}},
+        {"your other Macs", {"Mac"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(platformWordsIn(std::string(row.text)), row.words) << row.text;
 }
 
 TEST(LinuxTextsTest, EveryEntryIsARealChangeWithAUniqueName)
@@ -302,7 +331,7 @@ TEST(LinuxTextsTest, NoStringLiteralOfTheAppNamesTheOtherPlatform)
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".in"))
                 continue;
             const std::string file = fs::relative(entry.path(), root).generic_string();
-            // The table keeps the product's own wording beside Vude's.
+            // The table keeps each text's first wording beside what Vude shows.
             if (file == "VudeKit/LinuxTexts.h")
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
@@ -331,6 +360,49 @@ TEST(LinuxTextsTest, NoStringLiteralOfTheAppNamesTheOtherPlatform)
     for (const auto& allow : kAllowed)
         EXPECT_TRUE(allowedSeen.contains({std::string(allow.file), std::string(allow.text)}))
             << "no longer in the sources: " << allow.file << " \"" << allow.text << "\"";
+}
+
+// MARK: - What a user reads outside the app's windows
+
+std::string readWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The help page the permission buttons open, the desktop entry, the
+// package's description and the README are read by users too.
+TEST(LinuxTextsTest, NoDocumentAUserReadsNamesTheOtherPlatform)
+{
+    const fs::path root = sourceRoot();
+    ASSERT_TRUE(fs::is_directory(root / "Vude")) << "VUDE_TEST_SOURCE_DIR=" << root;
+
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const char* file : {"Vude/resources/help/permissions.html", "packaging/vude.desktop.in", "README.md"})
+        documents.emplace_back(file, readWhole(root / file));
+    // The package's summary and description, as dpkg shows them.
+    const std::string packaging = readWhole(root / "packaging/CMakeLists.txt");
+    static const std::regex description(R"re(set\(CPACK_PACKAGE_DESCRIPTION(_SUMMARY)?\s+"([^"]*)"\))re");
+    for (auto it = std::sregex_iterator(packaging.begin(), packaging.end(), description); it != std::sregex_iterator();
+         ++it)
+        documents.emplace_back("packaging/CMakeLists.txt, CPACK_PACKAGE_DESCRIPTION" + (*it)[1].str(), (*it)[2].str());
+    ASSERT_EQ(documents.size(), 5u) << "the package's summary and description are set where they were";
+
+    for (const auto& [name, text] : documents) {
+        EXPECT_GT(text.size(), 20u) << name << " was read";
+        const auto words = platformWordsIn(text);
+        if (words.empty())
+            continue;
+        std::string lines;
+        std::istringstream in(text);
+        int number = 0;
+        for (std::string line; std::getline(in, line);)
+            if (++number, !platformWordsIn(line).empty())
+                lines += "\n  " + std::to_string(number) + ": " + line;
+        ADD_FAILURE() << name << " names " << words.front() << lines;
+    }
 }
 
 } // namespace

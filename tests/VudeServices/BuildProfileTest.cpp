@@ -31,7 +31,8 @@ TEST(Capability, BitsAreDistinctAndCoverTheDirectSet)
 TEST(Capability, UnavailabilityMessagesAreExactAndParseBackExactly)
 {
     using U = Capability::Unavailability;
-    // The raw value stays the product's message; the shown one says it here.
+    // The raw value stays as first worded (it is parsed back); the shown one
+    // says what is true on Linux.
     const struct {
         U reason;
         std::string_view message;

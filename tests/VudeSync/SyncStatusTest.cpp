@@ -16,8 +16,8 @@ TEST(SyncStatusTest, SummariesAreTheShownTexts)
     EXPECT_EQ(SyncStatus::idle().summary(kNow), "Synced");
     EXPECT_EQ(SyncStatus::idle(kNow - minutes(5)).summary(kNow), "Synced 5 min. ago");
     EXPECT_EQ(SyncStatus::syncing().summary(kNow), "Syncing\xE2\x80\xA6") << "one ellipsis character, U+2026";
-    // The raw value stays the product's message (what is stored and
-    // compared); the summary says it about the sync folder.
+    // The raw value stays as first worded (it is stored and compared); the
+    // summary says it about the sync folder.
     const struct {
         SyncUnavailability reason;
         const char* raw;
