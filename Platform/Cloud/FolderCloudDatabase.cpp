@@ -63,18 +63,26 @@ fs::path FolderCloudDatabase::defaultFolder()
 }
 
 Expected<std::shared_ptr<FolderCloudDatabase>, std::string> FolderCloudDatabase::forThisInstall(
-    std::string containerID, Scheduler& scheduler, const ClockSource& clock, TraceSink trace)
+    std::string containerID, Scheduler& scheduler, const ClockSource& clock, TraceSink trace, Options options)
 {
     auto installID = CloudInstallIdentity::loadOrCreate(CloudInstallIdentity::defaultFile());
     if (!installID)
         return unexpected(installID.error());
     return std::make_shared<FolderCloudDatabase>(defaultFolder(), std::move(containerID), std::move(*installID),
-                                                 scheduler, clock, Options(), std::move(trace));
+                                                 scheduler, clock, std::move(options), std::move(trace));
 }
 
 fs::path FolderCloudDatabase::containerFolder() const
 {
     return m_cloudFolder / m_containerID;
+}
+
+std::optional<fs::path> FolderCloudDatabase::previousContainerFolder() const
+{
+    const auto& previous = m_options.previousContainerID;
+    if (!previous || previous->empty() || *previous == m_containerID)
+        return std::nullopt;
+    return m_cloudFolder / *previous;
 }
 
 fs::path FolderCloudDatabase::ownFile() const
@@ -175,10 +183,87 @@ void FolderCloudDatabase::reindex(const Names& names)
     }
 }
 
+namespace {
+
+/// Moves one file of this install's, by renaming it; across file systems (a
+/// folder that is a link to another disk) by copying it whole, then
+/// removing the source.
+Expected<void, std::string> moveFile(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (!error)
+        return {};
+    if (error != std::errc::cross_device_link)
+        return unexpected(error.message());
+    auto bytes = AtomicFile::read(from, kMaxOwnFileBytes);
+    if (!bytes)
+        return unexpected(bytes.error());
+    if (auto written = AtomicFile::write(to, *bytes, 0600); !written)
+        return unexpected(written.error());
+    fs::remove(from, error);
+    return {};
+}
+
+} // namespace
+
+Expected<void, CloudError> FolderCloudDatabase::moveOwnFiles()
+{
+    const auto previous = previousContainerFolder();
+    if (!previous)
+        return {};
+    const auto oldManifest = *previous / ownFile().filename();
+    const auto oldChunks = *previous / m_installID;
+    std::error_code error;
+    const bool manifestThere = fs::symlink_status(oldManifest, error).type() != fs::file_type::not_found;
+    const bool chunksThere = fs::is_directory(fs::symlink_status(oldChunks, error));
+    if (!manifestThere && !chunksThere)
+        return {};
+    const auto where = displayPath(*previous);
+    const auto fail = [&](const std::string& why) -> Expected<void, CloudError> {
+        return unexpected(CloudError{CloudError::internalError,
+                                     "Cannot move this computer's files out of " + where + ": " + why});
+    };
+    if (fs::symlink_status(ownFile(), error).type() != fs::file_type::not_found) {
+        // Its manifest is here already: the move was cut short after it, and
+        // what is left there is a copy of what moved.
+        fs::remove(oldManifest, error);
+        fs::remove_all(oldChunks, error);
+        fs::remove(*previous, error); // only when empty
+        trace("cloud: removed what was left of this install's files in " + where);
+        return {};
+    }
+    // The chunks first, the manifest that lists them last: a reader sees
+    // either the old manifest, whose missing chunks have not arrived yet, or
+    // the new one with all of them.
+    fs::create_directories(ownChunkFolder(), error);
+    if (error)
+        return fail(error.message());
+    if (chunksThere) {
+        std::vector<fs::path> chunks;
+        for (fs::directory_iterator it(oldChunks, error), end; !error && it != end; it.increment(error))
+            chunks.push_back(it->path());
+        if (error)
+            return fail(error.message());
+        for (const auto& chunk : chunks)
+            if (auto moved = moveFile(chunk, ownChunkFolder() / chunk.filename()); !moved)
+                return fail(chunk.filename().string() + ": " + moved.error());
+    }
+    if (manifestThere)
+        if (auto moved = moveFile(oldManifest, ownFile()); !moved)
+            return fail(oldManifest.filename().string() + ": " + moved.error());
+    fs::remove(oldChunks, error);
+    fs::remove(*previous, error); // only when empty: the last install to move
+    trace("cloud: moved this install's files from " + where + " to " + displayPath(containerFolder()));
+    return {};
+}
+
 Expected<void, CloudError> FolderCloudDatabase::loadOwnState()
 {
     if (m_own)
         return {};
+    if (auto moved = moveOwnFiles(); !moved)
+        return moved;
     const auto startFresh = [this] {
         m_own = CloudInstallState{m_installID};
         m_ownChunkRevisions.clear();
@@ -254,38 +339,71 @@ Expected<void, CloudError> FolderCloudDatabase::loadOwnState()
     return {};
 }
 
-FolderCloudDatabase::Listing FolderCloudDatabase::listOthers() const
+void FolderCloudDatabase::listInstallFiles(const fs::path& folder, bool previous, Listing& listing) const
 {
-    Listing listing;
     std::error_code error;
     const auto ownName = ownFile().filename().string();
     std::vector<std::string> chunkFolders;
-    for (fs::directory_iterator it(containerFolder(), error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         auto name = it->path().filename().string();
         // Hidden files are writers' and sync tools' temporary files.
         if (name.empty() || name.front() == '.' || name == ownName || name == m_installID)
             continue;
         bool isFolder = false;
-        const auto stamp = stampOf(it->path(), &isFolder);
+        auto stamp = stampOf(it->path(), &isFolder);
         if (!stamp)
             continue;
+        stamp->inPreviousFolder = previous;
         if (isFolder && Uuid::parse(name) && Uuid::parse(name)->toString() == name) {
             chunkFolders.push_back(name);
             continue;
         }
         listing[std::move(name)] = *stamp;
     }
-    for (const auto& folder : chunkFolders) {
-        for (fs::directory_iterator it(containerFolder() / folder, error), end; !error && it != end;
-             it.increment(error)) {
+    for (const auto& install : chunkFolders) {
+        for (fs::directory_iterator it(folder / install, error), end; !error && it != end; it.increment(error)) {
             const auto name = it->path().filename().string();
             if (name.empty() || name.front() == '.')
                 continue;
-            if (const auto stamp = stampOf(it->path()))
-                listing[folder + "/" + name] = *stamp;
+            if (auto stamp = stampOf(it->path())) {
+                stamp->inPreviousFolder = previous;
+                listing[install + "/" + name] = *stamp;
+            }
         }
     }
+}
+
+FolderCloudDatabase::Listing FolderCloudDatabase::listOthers() const
+{
+    Listing listing;
+    listInstallFiles(containerFolder(), false, listing);
+    const auto previous = previousContainerFolder();
+    if (!previous)
+        return listing;
+    Listing earlier;
+    listInstallFiles(*previous, true, earlier);
+    for (auto& [name, stamp] : earlier) {
+        // Only the files of installs; what else lies there was never ours to
+        // read in this folder.
+        const auto slash = name.find('/');
+        const auto install = installOfFileName(slash == std::string::npos ? name
+                                                                          : name.substr(0, slash) + std::string(kExtension));
+        if (!install)
+            continue;
+        // An install with a manifest here has moved: what is left of it
+        // there is on its way out.
+        const auto manifest = listing.find(*install + std::string(kExtension));
+        if (manifest != listing.end() && !manifest->second.inPreviousFolder)
+            continue;
+        listing.try_emplace(name, stamp);
+    }
     return listing;
+}
+
+fs::path FolderCloudDatabase::pathOf(const std::string& name, const FileStamp& stamp) const
+{
+    const auto previous = previousContainerFolder();
+    return (stamp.inPreviousFolder && previous ? *previous : containerFolder()) / name;
 }
 
 void FolderCloudDatabase::skip(const std::string& name, const FileStamp& stamp, const std::string& why)
@@ -333,7 +451,7 @@ void FolderCloudDatabase::readInstallFile(const std::string& install, const std:
     other.stamp = stamp;
     other.attempted = true;
     other.current = false;
-    const auto path = containerFolder() / name;
+    const auto path = pathOf(name, stamp);
     auto bytes = AtomicFile::read(path, m_options.maxStateFileBytes);
     if (!bytes) {
         skip(name, stamp, ": " + bytes.error());
@@ -406,7 +524,7 @@ bool FolderCloudDatabase::readChunks(const std::string& install, const Listing& 
             cached.attempted = true;
             cached.stamp = found->second;
             cached.current = false;
-            auto bytes = AtomicFile::read(containerFolder() / name, m_options.maxStateFileBytes);
+            auto bytes = AtomicFile::read(pathOf(name, found->second), m_options.maxStateFileBytes);
             auto decoded = bytes ? CloudChunk::decode(*bytes)
                                  : Expected<CloudChunk, std::string>(unexpected(bytes.error()));
             if (!bytes) {
@@ -461,7 +579,7 @@ bool FolderCloudDatabase::refreshOthers(const Listing& listing)
             continue;
         }
         auto& other = m_others[*install];
-        if (!fs::is_regular_file(fs::symlink_status(containerFolder() / name))) {
+        if (!fs::is_regular_file(fs::symlink_status(pathOf(name, stamp)))) {
             skip(name, stamp, ": not a regular file");
             other.stamp = stamp;
             other.attempted = true;
@@ -825,15 +943,22 @@ void FolderCloudDatabase::updateWatchedPaths()
     if (!m_watcher)
         return;
     const QStringList watched = m_watcher->directories();
-    std::vector<fs::path> paths{m_cloudFolder.parent_path(), m_cloudFolder, containerFolder()};
-    // The other installs' chunk folders: a chunk that arrives after its
-    // manifest changes only its own folder.
+    std::vector<fs::path> folders{containerFolder()};
+    if (const auto previous = previousContainerFolder())
+        folders.push_back(*previous);
+    std::vector<fs::path> paths{m_cloudFolder.parent_path(), m_cloudFolder};
     std::error_code error;
-    for (fs::directory_iterator it(containerFolder(), error), end; !error && it != end; it.increment(error)) {
-        const auto name = it->path().filename().string();
-        const auto uuid = Uuid::parse(name);
-        if (name != m_installID && uuid && uuid->toString() == name)
-            paths.push_back(it->path());
+    for (const auto& folder : folders) {
+        paths.push_back(folder);
+        // The other installs' chunk folders: a chunk that arrives after its
+        // manifest changes only its own folder.
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const auto name = it->path().filename().string();
+            const auto uuid = Uuid::parse(name);
+            if (name != m_installID && uuid && uuid->toString() == name)
+                paths.push_back(it->path());
+        }
+        error.clear();
     }
     for (const auto& path : paths) {
         const auto text = QString::fromStdString(path.string());

@@ -26,6 +26,18 @@
 // chunk that is missing or older than its manifest says has not arrived yet
 // (what was read of it before stays), and never deletes anything.
 //
+// A container whose folder was renamed names its previous folder
+// (`previousContainerID`). Each install moves its own files out of it on
+// first use, chunks first and the manifest last, so a move cut short is
+// finished at the next start and a reader never meets a manifest without
+// its records; then it removes the previous folder if that is empty. An
+// install that has not moved yet (one of a version that still writes
+// there) keeps being read there: an install whose manifest is in the
+// container's folder is read from there only. Such an install does not see
+// the writes of those that moved until it moves too; it keeps their
+// records and its deletion marks for them meanwhile, as for any install it
+// no longer sees.
+//
 // Changes are noticed through a folder watcher, and through a slow poll for
 // folders whose changes the watcher cannot see (network shares).
 //
@@ -68,6 +80,9 @@ struct FolderCloudOptions {
     /// than this is not read (reading costs about thirty times its size in
     /// memory), and this install never writes one larger.
     std::uintmax_t maxStateFileBytes = 8ull << 20;
+    /// The name the container's folder had before, beside it in the cloud
+    /// folder; none when it never had another.
+    std::optional<std::string> previousContainerID;
 };
 
 class FolderCloudDatabase final : public QObject, public CloudDatabase {
@@ -89,12 +104,15 @@ public:
     /// the install id kept in CloudInstallIdentity::defaultFile(). Fails only
     /// when no install id can be kept.
     static Expected<std::shared_ptr<FolderCloudDatabase>, std::string> forThisInstall(
-        std::string containerID, Scheduler& scheduler, const ClockSource& clock, TraceSink trace = {});
+        std::string containerID, Scheduler& scheduler, const ClockSource& clock, TraceSink trace = {},
+        Options options = {});
 
     /// The status the folder gives right now.
     CloudAccountStatus currentAccountStatus() const;
     const std::filesystem::path& cloudFolder() const { return m_cloudFolder; }
     std::filesystem::path containerFolder() const;
+    /// The folder the container had before, if it had another.
+    std::optional<std::filesystem::path> previousContainerFolder() const;
     /// This install's manifest.
     std::filesystem::path ownFile() const;
     /// The folder of this install's chunks.
@@ -120,6 +138,8 @@ private:
         std::uintmax_t size = 0;
         std::int64_t modifiedNanoseconds = 0;
         std::uint64_t inode = 0;
+        /// In the container's previous folder, not its own.
+        bool inPreviousFolder = false;
         friend bool operator==(const FileStamp&, const FileStamp&) = default;
     };
     using Listing = std::map<std::string, FileStamp>;
@@ -158,6 +178,9 @@ private:
     };
 
     Expected<void, CloudError> requireAvailable() const;
+    /// Moves this install's files out of the previous folder, or finishes a
+    /// move cut short.
+    Expected<void, CloudError> moveOwnFiles();
     Expected<void, CloudError> loadOwnState();
     /// Reads what changed of the other installs' files in `listing`.
     /// Returns whether everything of theirs could be read.
@@ -173,8 +196,13 @@ private:
     void skip(const std::string& name, const FileStamp& stamp, const std::string& why);
     std::vector<const CloudInstallState*> otherStates() const;
     /// The names, sizes and times of the other installs' files, their chunks
-    /// as "<install id>/<chunk>.json".
+    /// as "<install id>/<chunk>.json"; those of installs that have not moved
+    /// out of the previous folder from there.
     Listing listOthers() const;
+    /// The files of the other installs in `folder`, added to `listing`.
+    void listInstallFiles(const std::filesystem::path& folder, bool previous, Listing& listing) const;
+    /// Where a file of the listing is.
+    std::filesystem::path pathOf(const std::string& name, const FileStamp& stamp) const;
     Expected<CloudSnapshot, CloudError> fetch(bool changesOnly);
 
     Undo undoFor(const Names& names) const;

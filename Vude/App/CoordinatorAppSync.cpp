@@ -14,7 +14,10 @@ namespace {
 std::shared_ptr<CloudDatabase> cloudOfThisInstall(Scheduler& scheduler, const ClockSource& clock,
                                                   const AppSync::TraceSink& trace)
 {
-    auto database = FolderCloudDatabase::forThisInstall(CoordinatorAppSync::kContainerID, scheduler, clock, trace);
+    FolderCloudDatabase::Options options;
+    options.previousContainerID = CoordinatorAppSync::kPreviousContainerFolder;
+    auto database =
+        FolderCloudDatabase::forThisInstall(CoordinatorAppSync::kContainerID, scheduler, clock, trace, options);
     if (!database) {
         // Without an install id the store stays on this computer.
         if (trace)

@@ -15,7 +15,12 @@
 
 class CoordinatorAppSync final : public AppSync {
 public:
-    static constexpr const char* kContainerID = "iCloud.app.ruvudav.notch";
+    /// The container, and its folder in the sync folder.
+    static constexpr const char* kContainerID = "app.ruvudav.notch";
+    /// The container's folder before it took the container's name: each
+    /// install moves its own files out of it, and the installs that still
+    /// write there are read there.
+    static constexpr const char* kPreviousContainerFolder = "iCloud.app.ruvudav.notch";
     static constexpr const char* kContainerName = "Vude";
 
     /// The cloud database of this install, and the coordinator over it;

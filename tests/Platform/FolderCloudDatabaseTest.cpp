@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kContainer = "iCloud.app.ruvudav.notch";
+constexpr const char* kContainer = "app.ruvudav.notch";
 const std::string kInstallA = "0A000000-0000-4000-8000-000000000000";
 const std::string kInstallB = "0B000000-0000-4000-8000-000000000000";
 constexpr Duration kSecond = std::chrono::seconds(1);
@@ -651,4 +651,222 @@ TEST_F(FolderCloudDatabaseTest, AnotherComputersChunkBeyondTheBoundsIsSkippedOnc
     EXPECT_LE(all->records.size(), CloudInstallState::kMaxRecords + 1);
     EXPECT_TRUE(traced("would hold more than"));
     EXPECT_FALSE(all->revisions.contains(d));
+}
+
+// --- The container's previous folder ---------------------------------------------------
+
+namespace {
+
+constexpr const char* kPreviousFolder = "iCloud.app.ruvudav.notch";
+
+} // namespace
+
+class FolderCloudMoveTest : public FolderCloudDatabaseTest {
+protected:
+    fs::path previous() const { return cloud() / kPreviousFolder; }
+
+    /// An install of a version that writes in the previous folder.
+    std::unique_ptr<FolderCloudDatabase> makeEarlier(const std::string& install)
+    {
+        return std::make_unique<FolderCloudDatabase>(cloud(), kPreviousFolder, install, scheduler, clock);
+    }
+
+    std::unique_ptr<FolderCloudDatabase> makeMoving(const std::string& install)
+    {
+        FolderCloudDatabase::Options options;
+        options.previousContainerID = kPreviousFolder;
+        return make(install, options);
+    }
+};
+
+// Two computers share the sync folder; A is updated first, B later. Nothing
+// is lost at either move, and B keeps syncing to A while it writes in the
+// previous folder.
+TEST_F(FolderCloudMoveTest, TwoInstallsMoveOutOneAtATimeAndLoseNothing)
+{
+    auto earlierA = makeEarlier(kInstallA);
+    auto earlierB = makeEarlier(kInstallB);
+    std::vector<CloudRecord> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(todo("a-" + std::to_string(i), clock.now(), "A's " + std::to_string(i)));
+    ASSERT_TRUE(earlierA->modify(many).has_value());
+    ASSERT_TRUE(earlierB->save(todo("b-1", clock.now(), "B's")).has_value());
+    clock.advance(kSecond);
+    // A mark B has not applied yet: A keeps it.
+    ASSERT_TRUE(earlierA->remove("a-0", "SyncedTodo", clock.now()).has_value());
+    const auto aFiles = filesOf(previous(), kInstallA);
+    const auto bFiles = filesOf(previous(), kInstallB);
+    ASSERT_GT(aFiles.size(), 10u) << "the records fill many chunks";
+    earlierA.reset();
+
+    auto a = makeMoving(kInstallA);
+    auto first = a->fetchAll();
+    ASSERT_TRUE(first.has_value()) << first.error().description;
+    EXPECT_EQ(filesOf(container(), kInstallA), aFiles) << "moved byte for byte";
+    EXPECT_EQ(testsupport::folderEntries(previous()), (std::vector<std::string>{kInstallB, kInstallB + ".json"}))
+        << "only this install's files move";
+    EXPECT_EQ(filesOf(previous(), kInstallB), bFiles);
+    EXPECT_TRUE(traced("moved this install's files"));
+    auto records = byName(*first);
+    EXPECT_EQ(records.size(), 41u);
+    EXPECT_TRUE(records.at("a-0").deleted) << "the mark moved with the rest";
+    EXPECT_EQ(records.at("a-39").fields["title"], "A's 39");
+    EXPECT_EQ(records.at("b-1").writer, kInstallB);
+    EXPECT_TRUE(first->revisions.contains(kInstallB)) << "B is read whole where it writes";
+    a->acknowledge(first->revisions);
+
+    // B, not updated yet, writes where it always did, and A reads it there.
+    clock.advance(kSecond);
+    ASSERT_TRUE(earlierB->save(todo("b-2", clock.now(), "B's second")).has_value());
+    EXPECT_TRUE(a->hasUnseenChanges());
+    auto second = a->fetchChanges();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(byName(*second).at("b-2").fields["title"], "B's second");
+    a->acknowledge(second->revisions);
+    ASSERT_TRUE(a->save(todo("a-new", clock.now(), "A's new")).has_value());
+    EXPECT_FALSE(fs::exists(previous() / (kInstallA + ".json"))) << "A writes only in its new folder";
+    // B no longer sees A there; it takes none of A's records for deleted.
+    auto fromEarlierB = earlierB->fetchAll();
+    ASSERT_TRUE(fromEarlierB.has_value());
+    for (const auto& record : fromEarlierB->records)
+        EXPECT_EQ(record.writer, kInstallB) << record.recordName;
+
+    // B is updated: it moves too, the empty previous folder goes, and each
+    // reads all of the other.
+    earlierB.reset();
+    auto b = makeMoving(kInstallB);
+    auto fromB = b->fetchAll();
+    ASSERT_TRUE(fromB.has_value()) << fromB.error().description;
+    EXPECT_FALSE(fs::exists(previous())) << "the last install to move removes the empty folder";
+    records = byName(*fromB);
+    EXPECT_EQ(records.size(), 43u);
+    EXPECT_EQ(records.at("a-new").fields["title"], "A's new");
+    EXPECT_EQ(records.at("b-2").fields["title"], "B's second");
+    EXPECT_TRUE(records.at("a-0").deleted);
+    EXPECT_TRUE(fromB->revisions.contains(kInstallA));
+    b->acknowledge(fromB->revisions);
+
+    // A sync tool that lags may bring B's old manifest back there: B is read
+    // where it writes now.
+    clock.advance(kSecond);
+    ASSERT_TRUE(b->save(todo("b-3", clock.now(), "B's third")).has_value());
+    writeFile(previous() / (kInstallB + ".json"), bFiles.at(kInstallB + ".json"));
+    auto fromA = a->fetchAll();
+    ASSERT_TRUE(fromA.has_value());
+    EXPECT_EQ(byName(*fromA).at("b-3").fields["title"], "B's third");
+    EXPECT_EQ(byName(*fromA).at("b-2").fields["title"], "B's second");
+    EXPECT_EQ(fromA->revisions.at(kInstallB),
+              CloudManifest::decode(AtomicFile::read(b->ownFile()).value())->revision);
+}
+
+// The process may stop anywhere in the move. The next start finishes it, and
+// another install reading meanwhile never takes a record for deleted.
+TEST_F(FolderCloudMoveTest, AMoveCutShortIsFinishedAtTheNextStart)
+{
+    using Files = std::map<std::string, std::string>;
+    const auto moveChunks = [this](std::size_t count) {
+        fs::create_directories(container() / kInstallA);
+        std::vector<fs::path> chunks;
+        for (const auto& entry : fs::directory_iterator(previous() / kInstallA))
+            chunks.push_back(entry.path());
+        std::sort(chunks.begin(), chunks.end());
+        for (std::size_t i = 0; i < std::min(count, chunks.size()); ++i)
+            fs::rename(chunks[i], container() / kInstallA / chunks[i].filename());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> cut;
+    } rows[] = {
+        {"stopped before anything moved", [] {}},
+        {"stopped after some chunks", [&] { moveChunks(3); }},
+        {"stopped after every chunk", [&] { moveChunks(1000); }},
+        {"stopped after the manifest",
+         [&] {
+             moveChunks(1000);
+             fs::rename(previous() / (kInstallA + ".json"), container() / (kInstallA + ".json"));
+             writeFile(previous() / kInstallA / ".00.json.part", "half a write");
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(previous());
+        fs::remove_all(container());
+        traces.clear();
+        auto b = makeMoving(kInstallB);
+        ASSERT_TRUE(b->save(todo("b-1", clock.now(), "B's")).has_value());
+        auto earlierA = makeEarlier(kInstallA);
+        std::vector<CloudRecord> many;
+        for (int i = 0; i < 40; ++i)
+            many.push_back(todo("a-" + std::to_string(i), clock.now(), "A's " + std::to_string(i)));
+        ASSERT_TRUE(earlierA->modify(many).has_value());
+        const Files aFiles = filesOf(previous(), kInstallA);
+        earlierA.reset();
+        ASSERT_EQ(byName(b->fetchAll().value()).size(), 41u);
+
+        row.cut();
+        auto meanwhile = b->fetchAll();
+        ASSERT_TRUE(meanwhile.has_value());
+        EXPECT_EQ(byName(*meanwhile).size(), 41u);
+        for (const auto& record : meanwhile->records)
+            EXPECT_FALSE(record.deleted) << record.recordName;
+
+        auto a = makeMoving(kInstallA);
+        auto fetched = a->fetchAll();
+        ASSERT_TRUE(fetched.has_value()) << fetched.error().description;
+        EXPECT_EQ(filesOf(container(), kInstallA), aFiles);
+        EXPECT_FALSE(fs::exists(previous())) << "nothing of A is left there, and the empty folder goes";
+        EXPECT_EQ(byName(*fetched).size(), 41u);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(a->ownVersion("a-" + std::to_string(i)).has_value()) << i;
+        auto after = b->fetchAll();
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(byName(*after).size(), 41u);
+        EXPECT_TRUE(after->revisions.contains(kInstallA)) << "A is read whole in its new folder";
+    }
+}
+
+// A file of the first format (one whole state) moves as it is and is read
+// as such; no chunk folder goes with it.
+TEST_F(FolderCloudMoveTest, AFileOfTheFirstFormatMovesToo)
+{
+    CloudInstallState old(kInstallA);
+    old.apply({todo("kept", clock.now(), "Kept")}, clock.now());
+    writeFile(previous() / (kInstallA + ".json"), old.encode());
+
+    auto a = makeMoving(kInstallA);
+    EXPECT_EQ(a->ownVersion("kept"), old.records.at("kept").record.version());
+    EXPECT_FALSE(fs::exists(previous()));
+    EXPECT_EQ(AtomicFile::read(a->ownFile()).value(), old.encode());
+    ASSERT_TRUE(a->save(todo("new", clock.now(), "New")).has_value());
+    auto b = make(kInstallB);
+    const auto fromB = byName(b->fetchAll().value());
+    EXPECT_EQ(fromB.count("kept"), 1u);
+    EXPECT_EQ(fromB.count("new"), 1u);
+}
+
+// A move that cannot be done (here a file stands where the new folder
+// goes) fails the read with a clear error and moves nothing; once it can,
+// the move is done.
+TEST_F(FolderCloudMoveTest, AMoveThatCannotBeDoneFailsAndKeepsEverything)
+{
+    auto earlierA = makeEarlier(kInstallA);
+    ASSERT_TRUE(earlierA->save(todo("kept", clock.now(), "Kept")).has_value());
+    const auto aFiles = filesOf(previous(), kInstallA);
+    earlierA.reset();
+    writeFile(container(), "not a folder");
+
+    auto a = makeMoving(kInstallA);
+    auto refused = a->fetchAll();
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().description.find("Cannot move this computer's files out of"), std::string::npos)
+        << refused.error().description;
+    EXPECT_FALSE(a->save(todo("new", clock.now(), "New")).has_value()) << "nothing is written beside them";
+    EXPECT_EQ(filesOf(previous(), kInstallA), aFiles);
+
+    fs::remove(container());
+    auto again = makeMoving(kInstallA);
+    ASSERT_TRUE(again->fetchAll().has_value());
+    EXPECT_EQ(filesOf(container(), kInstallA), aFiles);
+    EXPECT_TRUE(again->ownVersion("kept").has_value());
+    EXPECT_FALSE(again->ownVersion("new").has_value()) << "the refused write was never held";
 }

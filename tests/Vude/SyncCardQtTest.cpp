@@ -22,7 +22,7 @@ namespace {
 using settingstest::SettingsRig;
 using Push = SyncCoordinator::PushRegistration;
 
-constexpr const char* kContainer = "iCloud.app.ruvudav.notch";
+constexpr const char* kContainer = "app.ruvudav.notch";
 
 TEST(SyncCardLines, EachStateShowsItsLinesAndDot)
 {

@@ -307,7 +307,8 @@ struct Allowed {
     std::string_view why;
 };
 constexpr Allowed kAllowed[] = {
-    {"Vude/App/CoordinatorAppSync.h", "iCloud.app.ruvudav.notch", "the container's identifier, stored in the cloud folder"},
+    {"Vude/App/CoordinatorAppSync.h", "iCloud.app.ruvudav.notch",
+     "the sync folder's earlier sub-folder, read and moved from, never shown"},
     {"Platform/Core/DeviceIdentifier.cpp", "Mac", "the device name the notes store when the host has no name"},
     {"VudeServices/NotchGeometry.h", "Mac15,12", "a hardware model the firmware reports, matched, never shown"},
 };

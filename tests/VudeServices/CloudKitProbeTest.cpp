@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kContainer = "iCloud.app.ruvudav.notch";
+constexpr const char* kContainer = "app.ruvudav.notch";
 
 CloudKitProbe::Result runProbe(const CloudKitProbe& probe)
 {

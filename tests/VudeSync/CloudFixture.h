@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* kCloudContainer = "iCloud.app.ruvudav.notch";
+inline constexpr const char* kCloudContainer = "app.ruvudav.notch";
 
 struct Install {
     std::string installID;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kContainer = "iCloud.app.ruvudav.notch";
+constexpr const char* kContainer = "app.ruvudav.notch";
 constexpr Duration kExportDelay = std::chrono::seconds(2);
 
 /// Forwards to another database; notes the threads records are handled on,

@@ -227,7 +227,7 @@ TEST_F(ModelContainerTest, RemembersWhetherItIsMirrored)
     EXPECT_FALSE(container->isMirrored());
     ModelConfiguration configuration;
     configuration.url = storeURL();
-    configuration.cloudContainerID = "iCloud.app.ruvudav.notch";
+    configuration.cloudContainerID = "app.ruvudav.notch";
     auto mirrored = ModelContainer::open(configuration);
     ASSERT_TRUE(mirrored.has_value());
     EXPECT_TRUE((*mirrored)->isMirrored());

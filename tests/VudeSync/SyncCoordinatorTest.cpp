@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kContainer = "iCloud.app.ruvudav.notch";
+constexpr const char* kContainer = "app.ruvudav.notch";
 constexpr Duration kSecond = std::chrono::seconds(1);
 using Answers = std::vector<CloudDatabase::AccountStatusResult>;
 
