@@ -31,8 +31,11 @@ inline constexpr LinuxText menuMediaKeyControl{"Accessibility\u2026", "Media Key
 inline constexpr LinuxText menuMediaKeys{"Input Monitoring\u2026", "Media Keys\u2026"};
 /// Checks again whether the keys can be read.
 inline constexpr LinuxText menuEnableMediaKeys{"Enable Input Monitoring\u2026", "Enable Media Keys\u2026"};
-/// Opens the desktop's Bluetooth settings (the help page where none is installed).
+/// Opens the desktop's Bluetooth settings, where they are installed.
 inline constexpr LinuxText menuBluetoothSettings{"Bluetooth (System Settings)\u2026", "Bluetooth Settings\u2026"};
+/// Opens the help page's section on Bluetooth, where the desktop has no
+/// Bluetooth settings.
+inline constexpr LinuxText menuBluetoothHelp{"Bluetooth (System Settings)\u2026", "Bluetooth Help\u2026"};
 /// Left out: every file the user can read is open to Vude, so there is nothing to grant.
 inline constexpr LinuxText menuFullDiskAccess{"Full Disk Access\u2026", ""};
 
@@ -77,10 +80,6 @@ inline constexpr LinuxText suppressionFootnoteHolding{
 inline constexpr LinuxText suppressionFootnoteHeld{
     "Needs Accessibility access \u2014 Vude has to intercept those keys to stop macOS drawing over it.",
     "Needs the media keys to itself: another program holds them."};
-/// A denied permission's button (onboarding row) for the keys: the help page's section.
-inline constexpr LinuxText deniedOpenHelp{"Open Settings", "Open Help"};
-/// A denied permission's button (onboarding row) for Bluetooth.
-inline constexpr LinuxText deniedOpenBluetoothSettings{"Open Settings", "Open Bluetooth Settings"};
 
 // MARK: - Capabilities a build lacks (shown where a feature is off)
 
@@ -288,9 +287,6 @@ inline constexpr LinuxText onboardingMediaNote{
     "Apple restricted this in macOS 15.4. Vude bundles a small helper to keep it working, and falls back to Music "
     "and Spotify directly if that ever stops.",
     "Vude bundles a small helper that reads every MPRIS player, and restarts it by itself if it ever stops."};
-/// The stuck help's button: it names what it opens.
-inline constexpr LinuxText onboardingStuckOpenMediaKeys{"Open Input Monitoring", "Open Help"};
-inline constexpr LinuxText onboardingStuckOpenBluetooth{"Open Bluetooth", "Open Bluetooth Settings"};
 /// The stuck help's steps: each case says what is really in the way (there is
 /// no privacy pane to walk through).
 /// The keys outside an X11 session.

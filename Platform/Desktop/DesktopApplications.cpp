@@ -16,6 +16,14 @@ std::optional<std::string> DesktopApplications::firstInstalled(std::span<const s
     return std::nullopt;
 }
 
+std::optional<bool> DesktopApplications::opensType(const std::string& mimeType)
+{
+    const auto library = DesktopLibrary::shared();
+    if (!library)
+        return std::nullopt;
+    return (*library)->opensType(mimeType.c_str());
+}
+
 bool DesktopApplications::launch(std::string_view desktopId)
 {
     const auto library = DesktopLibrary::shared();

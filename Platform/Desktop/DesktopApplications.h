@@ -19,5 +19,8 @@ std::optional<std::string> firstInstalled(std::span<const std::string> desktopId
 /// Starts the application without files, as its menu entry would. False when
 /// it is not installed or could not be started.
 bool launch(std::string_view desktopId);
+/// Whether an application is set to open files of `mimeType` ("text/html");
+/// none when the desktop's applications cannot be read.
+std::optional<bool> opensType(const std::string& mimeType);
 
 } // namespace DesktopApplications

@@ -66,6 +66,10 @@ public:
     virtual bool hasApplication(std::string_view desktopId) const = 0;
     /// Starts it without files; false when there is none or it failed.
     virtual bool launchApplication(std::string_view desktopId) const = 0;
+    /// Whether an application is set to open files of `mimeType` (the
+    /// desktop's default for it, as the desktop's opener finds it). Main
+    /// thread.
+    virtual bool opensType(const char* mimeType) const = 0;
 
     /// The setting `key` of `schema`; none unless the schema is installed
     /// with a boolean `key` (opening a schema that is not installed would

@@ -22,16 +22,18 @@ MenuEntry debugSubmenu()
     return MenuEntry::submenu("Debug", std::move(items));
 }
 
-MenuEntry permissionsSubmenu(bool suppressSystemHUD)
+MenuEntry permissionsSubmenu(bool suppressSystemHUD, const PrivacyInputs& privacy)
 {
     std::vector<MenuEntry> items{
         MenuEntry::item("Enable Bluetooth Access\u2026", MenuAction::requestBluetooth),
         MenuEntry::item(std::string(LinuxTexts::menuEnableMediaKeys.shown), MenuAction::requestInputMonitoring),
     };
     for (const auto& [title, anchor] : privacyList) {
-        if (title.empty())
+        const auto shown = privacyItem(anchor, privacy);
+        if (shown.title.empty())
             continue;
-        auto item = MenuEntry::item(std::string(title), MenuAction::openPrivacyPane);
+        auto item = MenuEntry::item(std::string(shown.title), MenuAction::openPrivacyPane);
+        item.enabled = shown.enabled;
         item.argument = std::string(anchor);
         items.push_back(std::move(item));
     }
@@ -45,6 +47,19 @@ MenuEntry permissionsSubmenu(bool suppressSystemHUD)
 
 } // namespace
 
+PrivacyItem privacyItem(std::string_view anchor, const PrivacyInputs& inputs)
+{
+    const auto listed = std::ranges::find(privacyList, anchor, &std::pair<std::string_view, std::string_view>::second);
+    if (listed == privacyList.end() || listed->first.empty())
+        return {{}, false};
+    if (anchor == "Privacy_Bluetooth" && !inputs.bluetoothSettings)
+        return {LinuxTexts::menuBluetoothHelp.shown, inputs.helpOpens};
+    if (anchor == "Privacy_Bluetooth")
+        return {listed->first, true};
+    // The media keys' shortcuts open the help page.
+    return {listed->first, inputs.helpOpens};
+}
+
 std::array<BurstStep, debugKinds.size()> burstSchedule()
 {
     std::array<BurstStep, debugKinds.size()> steps{};
@@ -57,7 +72,7 @@ std::vector<MenuEntry> statusMenu(const StatusInputs& inputs)
 {
     std::vector<MenuEntry> menu{
         debugSubmenu(),
-        permissionsSubmenu(inputs.suppressSystemHUD),
+        permissionsSubmenu(inputs.suppressSystemHUD, inputs.privacy),
         MenuEntry::separator(),
         MenuEntry::item(exportDiagnosticsTitle, MenuAction::exportDiagnostics),
     };
@@ -92,7 +107,7 @@ std::vector<MenuEntry> notchContextMenu(const ContextInputs& inputs)
         // The status menu's own commands; the rest of it is already here.
         menu.push_back(MenuEntry::separator());
         menu.push_back(debugSubmenu());
-        menu.push_back(permissionsSubmenu(inputs.suppressSystemHUD));
+        menu.push_back(permissionsSubmenu(inputs.suppressSystemHUD, inputs.privacy));
         menu.push_back(MenuEntry::separator());
         menu.push_back(MenuEntry::item(exportDiagnosticsTitle, MenuAction::exportDiagnostics));
         menu.push_back(MenuEntry::item(welcomeTitle, MenuAction::showOnboarding));

@@ -104,6 +104,24 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> pr
     {LinuxTexts::menuFullDiskAccess.shown, "Privacy_AllFiles"},
 }};
 
+/// What the privacy shortcuts can open here.
+struct PrivacyInputs {
+    /// The desktop's Bluetooth settings are installed; else the help page
+    /// explains Bluetooth.
+    bool bluetoothSettings = true;
+    /// Something opens the help page.
+    bool helpOpens = true;
+};
+
+/// A privacy shortcut as the menu shows it: named after what it opens, and
+/// disabled where nothing here opens it. An empty title is left out.
+struct PrivacyItem {
+    std::string_view title;
+    bool enabled = true;
+    bool operator==(const PrivacyItem&) const = default;
+};
+PrivacyItem privacyItem(std::string_view anchor, const PrivacyInputs& inputs);
+
 inline constexpr const char* replaceHUDsTitle = "Replace System HUDs";
 inline constexpr const char* exportDiagnosticsTitle = "Export Diagnostics\u2026";
 inline constexpr const char* checkForUpdatesTitle = "Check for Updates\u2026";
@@ -114,6 +132,7 @@ inline constexpr const char* quitTitle = "Quit Vude";
 struct StatusInputs {
     bool suppressSystemHUD = false;
     bool updatesAvailable = false;
+    PrivacyInputs privacy{};
 };
 
 struct ContextInputs {
@@ -127,6 +146,7 @@ struct ContextInputs {
     bool statusItemShown = true;
     /// For the status commands merged in when the status item is not shown.
     bool suppressSystemHUD = false;
+    PrivacyInputs privacy{};
 };
 
 std::vector<MenuEntry> statusMenu(const StatusInputs& inputs);

@@ -143,10 +143,19 @@ ShellAppWindows::~ShellAppWindows()
 
 // MARK: - Menus
 
+AppMenus::PrivacyInputs ShellAppWindows::privacyInputs() const
+{
+    const PermissionSystem& permissions = m_desktop.permissions;
+    return {.bluetoothSettings = permissions.privacyPaneTitle(Permission::bluetooth.settingsAnchor())
+                                 == LinuxTexts::openBluetoothSettings.shown,
+            .helpOpens = !permissions.privacyPaneTitle(Permission::inputMonitoring.settingsAnchor()).empty()};
+}
+
 AppMenus::StatusInputs ShellAppWindows::statusInputs() const
 {
     return {.suppressSystemHUD = m_app.settings() && m_app.settings()->suppressSystemHUD(),
-            .updatesAvailable = m_app.updates() && m_app.updates()->isAvailable()};
+            .updatesAvailable = m_app.updates() && m_app.updates()->isAvailable(),
+            .privacy = privacyInputs()};
 }
 
 AppMenus::ContextInputs ShellAppWindows::contextInputs() const
@@ -160,6 +169,7 @@ AppMenus::ContextInputs ShellAppWindows::contextInputs() const
         .canCheckForUpdates = updates && updates->canCheckForUpdates(),
         .statusItemShown = statusItemShown(),
         .suppressSystemHUD = m_app.settings() && m_app.settings()->suppressSystemHUD(),
+        .privacy = privacyInputs(),
     };
 }
 
@@ -193,10 +203,20 @@ void ShellAppWindows::buildStatusItem()
         return;
     m_statusMenu = std::make_unique<QMenu>();
     QtMenuBuilder::fill(*m_statusMenu, AppMenus::statusMenu(statusInputs()), menuHandlers());
-    // A settings pane may change the setting too: the mark follows it.
+    // A settings pane may change the setting too: the mark follows it. What
+    // the privacy shortcuts open may have been installed or removed since.
     QObject::connect(m_statusMenu.get(), &QMenu::aboutToShow, m_statusMenu.get(), [this] {
+        const auto inputs = statusInputs();
         if (auto* action = QtMenuBuilder::findAction(*m_statusMenu, AppMenus::replaceHUDsTitle))
-            action->setChecked(statusInputs().suppressSystemHUD);
+            action->setChecked(inputs.suppressSystemHUD);
+        for (QAction* action : m_statusMenu->findChildren<QAction*>()) {
+            const auto anchor = action->data().toString().toStdString();
+            if (anchor.empty() || !anchor.starts_with("Privacy_"))
+                continue;
+            const auto item = AppMenus::privacyItem(anchor, inputs.privacy);
+            action->setText(QString::fromUtf8(item.title.data(), qsizetype(item.title.size())));
+            action->setEnabled(item.enabled);
+        }
     });
     if (trayAvailable()) {
         showStatusItem();

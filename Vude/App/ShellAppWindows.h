@@ -107,6 +107,7 @@ public:
     DiagnosticsExport::Facts diagnosticsFacts() const;
     DiagnosticsReport buildDiagnostics() const;
 
+    AppMenus::PrivacyInputs privacyInputs() const;
     AppMenus::StatusInputs statusInputs() const;
     AppMenus::ContextInputs contextInputs() const;
 

@@ -76,7 +76,6 @@ struct RowTexts {
     std::string_view symbol;
     std::string_view granted;
     std::string_view otherwise;
-    std::string_view openDenied;
 };
 
 RowTexts rowTexts(Permission permission)
@@ -85,21 +84,19 @@ RowTexts rowTexts(Permission permission)
     case Permission::Kind::inputMonitoring:
         return {LinuxTexts::permissionNameInputMonitoring.shown, "keyboard",
                 "See the volume, brightness and media keys so the notch can react to them.",
-                "Volume changes still show a HUD \u2014 Vude reads them from the audio system instead.",
-                LinuxTexts::deniedOpenHelp.shown};
+                "Volume changes still show a HUD \u2014 Vude reads them from the audio system instead."};
     case Permission::Kind::accessibility:
         return {LinuxTexts::permissionNameAccessibility.shown, "hand.tap",
                 "Replace the system volume and brightness HUDs with Vude's.",
-                LinuxTexts::mediaKeyControlConsequence.shown, LinuxTexts::deniedOpenHelp.shown};
+                LinuxTexts::mediaKeyControlConsequence.shown};
     case Permission::Kind::bluetooth:
         return {"Bluetooth", "airpods.gen3", LinuxTexts::onboardingBluetoothDetail.shown,
-                "No connect or battery pills. Everything else is unaffected.",
-                LinuxTexts::deniedOpenBluetoothSettings.shown};
+                "No connect or battery pills. Everything else is unaffected."};
     case Permission::Kind::calendar:
         return {"Calendar", "calendar", "Show your next event in the notch and on the Desk.",
-                "No calendar widget or event pills.", LinuxTexts::openCalendarsFolder.shown};
+                "No calendar widget or event pills."};
     case Permission::Kind::camera:
-        return {"Camera", "camera", "The Mirror widget.", "No Mirror widget.", LinuxTexts::deniedOpenHelp.shown};
+        return {"Camera", "camera", "The Mirror widget.", "No Mirror widget."};
     }
     return {};
 }
@@ -111,14 +108,14 @@ Row row(Permission permission, State state)
     const RowTexts texts = rowTexts(permission);
     switch (state) {
     case State::granted:
-        return {texts.title, texts.symbol, texts.granted, RowControl::on, {}};
+        return {texts.title, texts.symbol, texts.granted, RowControl::on};
     case State::denied:
-        return {texts.title, texts.symbol, texts.otherwise, RowControl::openSettings, texts.openDenied};
+        return {texts.title, texts.symbol, texts.otherwise, RowControl::openSettings};
     case State::notDetermined:
     case State::unknown:
         break;
     }
-    return {texts.title, texts.symbol, texts.otherwise, RowControl::allow, {}};
+    return {texts.title, texts.symbol, texts.otherwise, RowControl::allow};
 }
 
 BluetoothObstacle bluetoothObstacle(const BluetoothStackStatus& status)
@@ -135,22 +132,18 @@ StuckHelp stuckHelp(Permission permission, const BluetoothStackStatus& stack)
     namespace T = LinuxTexts;
     if (permission != Permission::bluetooth)
         return {{T::onboardingStuckKeysStep1.shown, T::onboardingStuckKeysStep2.shown,
-                 T::onboardingStuckKeysStep3.shown, T::onboardingStuckKeysStep4.shown},
-                T::onboardingStuckOpenMediaKeys.shown};
+                 T::onboardingStuckKeysStep3.shown, T::onboardingStuckKeysStep4.shown}};
     switch (bluetoothObstacle(stack)) {
     case BluetoothObstacle::noService:
         return {{T::onboardingStuckNoServiceStep1.shown, T::onboardingStuckNoServiceStep2.shown,
-                 T::onboardingStuckNoServiceStep3.shown, T::onboardingStuckNoServiceStep4.shown},
-                T::onboardingStuckOpenBluetooth.shown};
+                 T::onboardingStuckNoServiceStep3.shown, T::onboardingStuckNoServiceStep4.shown}};
     case BluetoothObstacle::blocked:
         return {{T::onboardingStuckBlockedStep1.shown, T::onboardingStuckBlockedStep2.shown,
-                 T::onboardingStuckBlockedStep3.shown, T::onboardingStuckBlockedStep4.shown},
-                T::onboardingStuckOpenBluetooth.shown};
+                 T::onboardingStuckBlockedStep3.shown, T::onboardingStuckBlockedStep4.shown}};
     case BluetoothObstacle::noAdapter:
         break;
     }
-    return {{T::onboardingStuckNoAdapterStep1.shown, T::onboardingStuckNoAdapterStep2.shown},
-            T::onboardingStuckOpenBluetooth.shown};
+    return {{T::onboardingStuckNoAdapterStep1.shown, T::onboardingStuckNoAdapterStep2.shown}};
 }
 
 } // namespace OnboardingContent

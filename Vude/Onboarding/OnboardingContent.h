@@ -43,9 +43,9 @@ struct Row {
     std::string_view title;
     std::string_view symbol;
     std::string_view detail;
+    /// With `openSettings`, the view asks the permission system what the
+    /// button opens and says (or, where nothing opens, what to say instead).
     RowControl control;
-    /// The button's title for `openSettings`; empty otherwise.
-    std::string_view openTitle;
 };
 Row row(Permission permission, Permission::State state);
 
@@ -56,8 +56,6 @@ BluetoothObstacle bluetoothObstacle(const BluetoothStackStatus& status);
 struct StuckHelp {
     /// Numbered from 1.
     std::vector<std::string_view> steps;
-    /// The button's title; it opens what `Permission::openSettings` opens.
-    std::string_view openTitle;
 };
 /// `stack` is read only for Bluetooth. Input monitoring is stuck only
 /// outside an X11 session.

@@ -1,6 +1,7 @@
 #include "Vude/Onboarding/OnboardingView.h"
 
 #include "Vude/Onboarding/OnboardingContent.h"
+#include "Vude/Permissions/PrivacyPane.h"
 #include "Vude/Settings/SettingsText.h"
 #include "Vude/Shell/Views/NotchDemoView.h"
 #include "Vude/Toolkit/AccentButton.h"
@@ -204,6 +205,38 @@ PlainButton* textButton(const ViewEnvironment& environment, const QString& title
     return button;
 }
 
+// Where a permission's settings lead nowhere here, what the window says
+// instead of a button (hidden while there is a button). A click that opens
+// nothing shows it too.
+QLabel* cannotOpenNote(PermissionSystem& system, Permission permission, QWidget* parent)
+{
+    auto* note = label(text(system.privacyPaneNote(permission.settingsAnchor())), T::rowBody(), Vude::Stone::x300,
+                       parent, "cannotOpen");
+    note->setWordWrap(true);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    note->setVisible(!note->text().isEmpty());
+    return note;
+}
+
+// The button that opens what a permission's settings lead to here, named
+// after it; none where nothing opens them.
+PlainButton* openButton(const ViewEnvironment& environment, PermissionSystem& system, Permission permission,
+                        QLabel* note, QWidget* parent, const char* name)
+{
+    const std::string title = system.privacyPaneTitle(permission.settingsAnchor());
+    if (title.empty())
+        return nullptr;
+    auto* open = textButton(environment, text(title), systemFont(11, FontWeight::medium), Vude::Stone::x200, parent,
+                            name);
+    QObject::connect(open, &PlainButton::clicked, parent, [permission, &system, note] {
+        if (system.openPrivacyPane(permission.settingsAnchor()))
+            return;
+        note->setText(text(PrivacyPane::openFailedNote));
+        note->show();
+    });
+    return open;
+}
+
 QWidget* permissionRow(const ViewEnvironment& environment, PermissionSystem& system, Permission permission,
                        Permission::State state, std::function<void()> onRequest, QWidget* parent)
 {
@@ -231,10 +264,12 @@ QWidget* permissionRow(const ViewEnvironment& environment, PermissionSystem& sys
         break;
     }
     case OnboardingContent::RowControl::openSettings: {
-        auto* open = textButton(environment, text(content.openTitle), systemFont(11, FontWeight::medium),
-                                Vude::Stone::x200, row, "openSettings");
-        QObject::connect(open, &PlainButton::clicked, row, [permission, &system] { permission.openSettings(system); });
-        layout->addWidget(open);
+        auto* note = cannotOpenNote(system, permission, row);
+        texts->addWidget(note);
+        if (auto* open = openButton(environment, system, permission, note, row, "openSettings")) {
+            note->hide();
+            layout->addWidget(open);
+        }
         break;
     }
     case OnboardingContent::RowControl::allow: {
@@ -293,10 +328,12 @@ QWidget* stuckHelpBox(const ViewEnvironment& environment, PermissionSystem& syst
     }
     layout->addLayout(steps);
     layout->addSpacing(2);
-    auto* open = textButton(environment, text(help.openTitle), systemFont(11, FontWeight::medium), Vude::Stone::x200,
-                            box, "stuckOpen");
-    QObject::connect(open, &PlainButton::clicked, box, [permission, &system] { permission.openSettings(system); });
-    layout->addWidget(open, 0, Qt::AlignLeft);
+    auto* note = cannotOpenNote(system, permission, box);
+    layout->addWidget(note);
+    if (auto* open = openButton(environment, system, permission, note, box, "stuckOpen")) {
+        note->hide();
+        layout->addWidget(open, 0, Qt::AlignLeft);
+    }
     return box;
 }
 

@@ -56,6 +56,10 @@ FakePermissions::FakePermissions()
                 return title->second;
             return privacyTargets.contains(anchor) ? std::string(LinuxTexts::openHelp.shown) : std::string();
         },
+        .privacyNote = [this](std::string_view anchor) -> std::string {
+            const auto note = privacyNotes.find(anchor);
+            return note == privacyNotes.end() ? std::string() : note->second;
+        },
     });
     m_system->setRestartHandler([this](Permission permission) { restarted.push_back(permission); });
 }

@@ -51,6 +51,8 @@ public:
     /// What a button opening each anchor says; "Open Help" for a target
     /// without a title here.
     std::map<std::string, std::string, std::less<>> privacyTitles;
+    /// What a window says where an anchor leads nowhere.
+    std::map<std::string, std::string, std::less<>> privacyNotes;
 
     /// Connections to the stack made so far, and the power-on answers they
     /// still owe (one per request, oldest first).

@@ -78,6 +78,11 @@ std::string PermissionSystem::privacyPaneTitle(std::string_view anchor) const
     return {};
 }
 
+std::string PermissionSystem::privacyPaneNote(std::string_view anchor) const
+{
+    return m_seams.privacyNote ? m_seams.privacyNote(anchor) : std::string();
+}
+
 PermissionSystem& PermissionSystem::standard()
 {
     auto& slot = standardSlot();
@@ -130,6 +135,9 @@ SystemPermissions::SystemPermissions(ActivationPolicyRecorder& activation, UrlOp
         },
         .privacyTitle = [this](std::string_view anchor) {
             return std::string(PrivacyPane::openTitle(anchor, PrivacyPane::currentContext(m_calendar->folder())));
+        },
+        .privacyNote = [this](std::string_view anchor) {
+            return PrivacyPane::cannotOpenNote(anchor, PrivacyPane::currentContext(m_calendar->folder()));
         },
     });
     m_bluetoothAuthorization->setChangeHandler([this] { m_system->bluetoothAuthorizationChanged(); });

@@ -68,6 +68,9 @@ struct PermissionSeams {
     /// The title of a button that opens what privacyTarget gives, saying
     /// what that is ("Open Help"); empty when nothing is opened.
     std::function<std::string(std::string_view anchor)> privacyTitle;
+    /// What a window says instead of that button where the anchor should
+    /// lead somewhere and nothing here opens it; empty otherwise.
+    std::function<std::string(std::string_view anchor)> privacyNote;
 };
 
 class PermissionSystem {
@@ -97,6 +100,9 @@ public:
     /// The title of a button that opens it: privacyTitle, else "Open Help"
     /// when the anchor leads somewhere; empty when it leads nowhere.
     std::string privacyPaneTitle(std::string_view anchor) const;
+    /// What a window says instead of that button when it leads nowhere:
+    /// privacyNote; empty when there is nothing to say.
+    std::string privacyPaneNote(std::string_view anchor) const;
 
     /// Calls `handler` whenever the Bluetooth authorization the seams give
     /// may have changed, for as long as the returned token is held.

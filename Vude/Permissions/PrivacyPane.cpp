@@ -14,7 +14,7 @@ namespace {
 
 std::optional<QUrl> helpSection(const PrivacyPane::Context& context, const char* section)
 {
-    if (!context.helpPage)
+    if (!context.helpPage || !context.helpPageOpens)
         return std::nullopt;
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(context.helpPage->string()));
     url.setFragment(QString::fromLatin1(section));
@@ -80,6 +80,18 @@ std::string_view PrivacyPane::openTitle(std::string_view anchor, const Context& 
     return LinuxTexts::openHelp.shown;
 }
 
+std::string PrivacyPane::cannotOpenNote(std::string_view anchor, const Context& context)
+{
+    const bool leadsSomewhere = anchor == listenEvent || anchor == accessibility || anchor == camera
+                                || anchor == bluetooth || anchor == locationServices || anchor == calendars;
+    if (!leadsSomewhere || target(anchor, context))
+        return {};
+    if (!context.helpPage)
+        return "Vude's help page is missing from this installation.";
+    return "Nothing on this computer is set to open web pages, so Vude's help can't be shown. It is the file "
+           + context.helpPage->string() + ".";
+}
+
 std::vector<std::string> PrivacyPane::bluetoothSettingsCandidates(std::string_view currentDesktop)
 {
     std::vector<std::string> candidates;
@@ -104,7 +116,7 @@ std::vector<std::string> PrivacyPane::bluetoothSettingsCandidates(std::string_vi
 }
 
 PrivacyPane::Context PrivacyPane::currentContext(const std::filesystem::path& calendarsFolder,
-                                                 const IsInstalled& isInstalled)
+                                                 const IsInstalled& isInstalled, const OpensType& opensType)
 {
     const auto installed = [&](std::string_view id) {
         return isInstalled ? isInstalled(id) : DesktopApplications::isInstalled(id);
@@ -115,6 +127,8 @@ PrivacyPane::Context PrivacyPane::currentContext(const std::filesystem::path& ca
         if (std::filesystem::is_regular_file(*page, error))
             context.helpPage = *page;
     }
+    const std::string html = "text/html";
+    context.helpPageOpens = (opensType ? opensType(html) : DesktopApplications::opensType(html)).value_or(true);
     context.calendarsFolder = calendarsFolder;
     std::error_code error;
     context.calendarsFolderExists = std::filesystem::is_directory(calendarsFolder, error);

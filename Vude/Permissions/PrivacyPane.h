@@ -14,7 +14,8 @@
 //   Privacy_AllFiles       nothing: every file the user can read is ours
 //   anything else          nothing
 // The help page ships with the app (share/vude/help/permissions.html); when
-// it is missing, the anchors that need it lead nowhere.
+// it is missing, or nothing on the computer opens web pages, the anchors
+// that need it lead nowhere, and cannotOpenNote() says so.
 
 #include <QUrl>
 
@@ -45,6 +46,9 @@ inline constexpr const char* helpPageResource = "help/permissions.html";
 struct Context {
     /// The help page, when the app has it.
     std::optional<std::filesystem::path> helpPage{};
+    /// An application is set to open web pages, so the help page can be
+    /// shown.
+    bool helpPageOpens = true;
     std::filesystem::path calendarsFolder{};
     bool calendarsFolderExists = false;
     /// The desktop entry id of the installed Bluetooth settings, if any.
@@ -60,17 +64,28 @@ std::optional<QUrl> target(std::string_view anchor, const Context& context);
 /// settings); empty when the anchor leads nowhere.
 std::string_view openTitle(std::string_view anchor, const Context& context);
 
+/// Where an anchor that should lead somewhere leads nowhere here, what a
+/// window says instead of a button; empty otherwise.
+std::string cannotOpenNote(std::string_view anchor, const Context& context);
+
+/// What a window says when opening the target failed.
+inline constexpr std::string_view openFailedNote = "Nothing on this computer could open it.";
+
 /// The desktop entries that show Bluetooth settings, to try in order: the
 /// current desktop's own first (`currentDesktop` as XDG_CURRENT_DESKTOP
 /// gives it, a colon-separated list), then the others.
 std::vector<std::string> bluetoothSettingsCandidates(std::string_view currentDesktop);
 
-/// This session's context now: the shipped help page, `calendarsFolder`, the
-/// first Bluetooth settings that are installed and the location settings
-/// when installed.
+/// This session's context now: the shipped help page and whether anything
+/// opens it, `calendarsFolder`, the first Bluetooth settings that are
+/// installed and the location settings when installed.
 /// Whether the application of a desktop entry id is installed.
 using IsInstalled = std::function<bool(std::string_view desktopId)>;
-/// `isInstalled` answers for the desktop's applications when empty.
-Context currentContext(const std::filesystem::path& calendarsFolder, const IsInstalled& isInstalled = {});
+/// Whether an application opens files of a MIME type; none when unknown.
+using OpensType = std::function<std::optional<bool>(const std::string& mimeType)>;
+/// `isInstalled` and `opensType` answer for the desktop's applications when
+/// empty. Where nobody knows what opens web pages, the page is tried.
+Context currentContext(const std::filesystem::path& calendarsFolder, const IsInstalled& isInstalled = {},
+                       const OpensType& opensType = {});
 
 } // namespace PrivacyPane

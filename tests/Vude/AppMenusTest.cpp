@@ -223,4 +223,40 @@ TEST(AppMenusTest, ReplaceSystemHUDsDecision)
               "keyboard shortcuts), then choose \u201CReplace System HUDs\u201D again.");
 }
 
+// A privacy shortcut names what it opens and is disabled where nothing
+// opens it.
+TEST(AppMenusTest, PrivacyItemsNameWhatTheyOpen)
+{
+    using AppMenus::PrivacyInputs;
+    const PrivacyInputs everything{.bluetoothSettings = true, .helpOpens = true};
+    const PrivacyInputs helpOnly{.bluetoothSettings = false, .helpOpens = true};
+    const PrivacyInputs settingsOnly{.bluetoothSettings = true, .helpOpens = false};
+    const PrivacyInputs nothing{.bluetoothSettings = false, .helpOpens = false};
+    const struct {
+        const char* anchor;
+        PrivacyInputs inputs;
+        AppMenus::PrivacyItem item;
+    } rows[] = {
+        {"Privacy_Bluetooth", everything, {"Bluetooth Settings\u2026", true}},
+        {"Privacy_Bluetooth", helpOnly, {"Bluetooth Help\u2026", true}},
+        {"Privacy_Bluetooth", settingsOnly, {"Bluetooth Settings\u2026", true}},
+        {"Privacy_Bluetooth", nothing, {"Bluetooth Help\u2026", false}},
+        {"Privacy_ListenEvent", helpOnly, {"Media Keys\u2026", true}},
+        {"Privacy_ListenEvent", settingsOnly, {"Media Keys\u2026", false}},
+        {"Privacy_Accessibility", everything, {"Media Key Control\u2026", true}},
+        {"Privacy_Accessibility", nothing, {"Media Key Control\u2026", false}},
+        {"Privacy_AllFiles", everything, {"", false}},
+        {"Privacy_Camera", everything, {"", false}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AppMenus::privacyItem(row.anchor, row.inputs), row.item)
+            << row.anchor << " " << row.inputs.bluetoothSettings << row.inputs.helpOpens;
+
+    std::ostringstream tree;
+    const auto menu = AppMenus::statusMenu({.privacy = nothing});
+    for (const auto& entry : menu[1].children)
+        tree << entry.title << (entry.enabled ? "" : " (disabled)") << "\n";
+    EXPECT_NE(tree.str().find("Bluetooth Help\u2026 (disabled)\n"), std::string::npos) << tree.str();
+}
+
 } // namespace

@@ -64,10 +64,7 @@ TEST(OnboardingContentTest, ARowOffersWhatItsStateAllows)
         EXPECT_EQ(shown.symbol, "airpods.gen3");
         EXPECT_EQ(shown.control, row.control);
         EXPECT_EQ(shown.detail, row.detail);
-        EXPECT_EQ(shown.openTitle.empty(), row.control != RowControl::openSettings);
     }
-    EXPECT_EQ(OnboardingContent::row(Permission::bluetooth, State::denied).openTitle, "Open Bluetooth Settings");
-    EXPECT_EQ(OnboardingContent::row(Permission::inputMonitoring, State::denied).openTitle, "Open Help");
 }
 
 TEST(OnboardingContentTest, StuckHelpSaysWhatIsReallyInTheWay)
@@ -78,26 +75,22 @@ TEST(OnboardingContentTest, StuckHelpSaysWhatIsReallyInTheWay)
         BluetoothStackStatus stack;
         std::size_t steps;
         std::string_view first;
-        std::string_view open;
     };
     const Row rows[] = {
         {"keys outside X11", Permission::inputMonitoring, {}, 4,
-         "Vude reads the keys through X11, and this session isn't X11.", "Open Help"},
-        {"no BlueZ", Permission::bluetooth, {}, 4, "Vude can't reach BlueZ, the system's Bluetooth service.",
-         "Open Bluetooth Settings"},
+         "Vude reads the keys through X11, and this session isn't X11."},
+        {"no BlueZ", Permission::bluetooth, {}, 4, "Vude can't reach BlueZ, the system's Bluetooth service."},
         {"refused by the system", Permission::bluetooth, {.reachable = true, .accessDenied = true}, 4,
-         "Vude can't reach BlueZ, the system's Bluetooth service.", "Open Bluetooth Settings"},
-        {"no adapter", Permission::bluetooth, {.reachable = true}, 2, "This computer has no Bluetooth adapter.",
-         "Open Bluetooth Settings"},
+         "Vude can't reach BlueZ, the system's Bluetooth service."},
+        {"no adapter", Permission::bluetooth, {.reachable = true}, 2, "This computer has no Bluetooth adapter."},
         {"adapter blocked", Permission::bluetooth, {.reachable = true, .hasAdapter = true}, 4,
-         "Your Bluetooth adapter is switched off or blocked.", "Open Bluetooth Settings"},
+         "Your Bluetooth adapter is switched off or blocked."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         const auto help = stuckHelp(row.permission, row.stack);
         ASSERT_EQ(help.steps.size(), row.steps);
         EXPECT_EQ(help.steps.front(), row.first);
-        EXPECT_EQ(help.openTitle, row.open);
     }
 }
 

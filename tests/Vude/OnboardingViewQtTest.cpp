@@ -7,6 +7,7 @@
 #include "Vude/Permissions/FakePermissions.h"
 #include "Vude/Shell/Views/NotchDemoView.h"
 #include "Vude/Toolkit/AccentButton.h"
+#include "Vude/Toolkit/PlainButton.h"
 #include "VudeKit/SettingsStore.h"
 #include "VudeKit/UserDefaults.h"
 #include "VudeUI/qt/QtTokens.h"
@@ -141,6 +142,7 @@ TEST_F(OnboardingViewQtTest, AStepChangeRestartsTheHeroAndMovesTheProgress)
 
 TEST_F(OnboardingViewQtTest, RowsOfferWhatTheStateAllowsAndRefreshOnActivation)
 {
+    fake.privacyTargets["Privacy_ListenEvent"] = QUrl("file:///help.html#input-monitoring");
     access->monitoring = InputMonitoringAccess::denied;
     fake.bluetoothAuthorization = BluetoothAuthorization::notDetermined;
     model->setStep(Step::permissions);
@@ -149,7 +151,9 @@ TEST_F(OnboardingViewQtTest, RowsOfferWhatTheStateAllowsAndRefreshOnActivation)
     auto* bluetooth = find(QStringLiteral("row.bluetooth"));
     ASSERT_NE(keys, nullptr);
     ASSERT_NE(bluetooth, nullptr);
-    EXPECT_NE(keys->findChild<QWidget*>(QStringLiteral("openSettings")), nullptr);
+    auto* open = keys->findChild<PlainButton*>(QStringLiteral("openSettings"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("Open Help")) << "it names what it opens";
     EXPECT_EQ(keys->findChild<QWidget*>(QStringLiteral("allow")), nullptr);
     EXPECT_NE(bluetooth->findChild<QWidget*>(QStringLiteral("allow")), nullptr);
 
@@ -167,6 +171,7 @@ TEST_F(OnboardingViewQtTest, AStuckRequestShowsHelpThatOnlyItsCloseButtonRemoves
 {
     fake.bluetoothAuthorization = BluetoothAuthorization::notDetermined;
     fake.bluetoothReachable = false;
+    fake.privacyTargets["Privacy_Bluetooth"] = QUrl("file:///help.html#bluetooth");
     stack = {.reachable = true, .hasAdapter = false};
     model->setStep(Step::permissions);
     model->refreshPermissions();
@@ -181,8 +186,11 @@ TEST_F(OnboardingViewQtTest, AStuckRequestShowsHelpThatOnlyItsCloseButtonRemoves
     EXPECT_EQ(help->findChildren<QLabel*>(QStringLiteral("stuckStep")).size(), 2) << "no adapter";
     testsupport::saveScreenshot(*view, QStringLiteral("Onboarding-stuck"));
 
-    QTest::mouseClick(help->findChild<QWidget*>(QStringLiteral("stuckOpen")), Qt::LeftButton);
-    EXPECT_EQ(fake.urls.opened.size(), std::size_t(fake.privacyTargets.empty() ? 0 : 1));
+    auto* open = help->findChild<PlainButton*>(QStringLiteral("stuckOpen"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("Open Help")) << "no Bluetooth settings here: the help page explains";
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(fake.urls.opened, std::vector<QUrl>{QUrl("file:///help.html#bluetooth")});
 
     fake.bluetoothAuthorization = BluetoothAuthorization::allowedAlways;
     view->applicationBecameActive();
@@ -192,6 +200,42 @@ TEST_F(OnboardingViewQtTest, AStuckRequestShowsHelpThatOnlyItsCloseButtonRemoves
     EXPECT_EQ(model->stuckPermission(), std::nullopt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(find(QStringLiteral("stuckHelp")), nullptr);
+}
+
+// Where nothing here opens a permission's settings, the row says so instead
+// of offering a button that does nothing; a click that opens nothing says
+// so too.
+TEST_F(OnboardingViewQtTest, WhereNothingOpensTheRowSaysSo)
+{
+    access->monitoring = InputMonitoringAccess::denied;
+    fake.bluetoothAuthorization = BluetoothAuthorization::denied;
+    fake.privacyNotes["Privacy_ListenEvent"] = "Nothing on this computer is set to open web pages.";
+    fake.privacyTargets["Privacy_Bluetooth"] = QUrl("application:blueman-manager.desktop");
+    fake.privacyTitles["Privacy_Bluetooth"] = "Open Bluetooth Settings";
+    fake.urls.succeeds = false;
+    model->setStep(Step::permissions);
+    view->applicationBecameActive();
+
+    auto* keys = find(QStringLiteral("row.inputMonitoring"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->findChild<QWidget*>(QStringLiteral("openSettings")), nullptr);
+    auto* note = keys->findChild<QLabel*>(QStringLiteral("cannotOpen"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(view.get()));
+    EXPECT_EQ(note->text(), QStringLiteral("Nothing on this computer is set to open web pages."));
+
+    auto* bluetooth = find(QStringLiteral("row.bluetooth"));
+    ASSERT_NE(bluetooth, nullptr);
+    auto* failing = bluetooth->findChild<QLabel*>(QStringLiteral("cannotOpen"));
+    ASSERT_NE(failing, nullptr);
+    EXPECT_FALSE(failing->isVisibleTo(view.get())) << "a button is there";
+    auto* open = bluetooth->findChild<PlainButton*>(QStringLiteral("openSettings"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("Open Bluetooth Settings"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_TRUE(failing->isVisibleTo(view.get()));
+    EXPECT_EQ(failing->text(), QStringLiteral("Nothing on this computer could open it."));
+    testsupport::saveScreenshot(*view, QStringLiteral("Onboarding-nothingOpens"));
 }
 
 TEST_F(OnboardingViewQtTest, TheScrollBarShowsOnlyWhenThePageIsTallerThanTheWindow)

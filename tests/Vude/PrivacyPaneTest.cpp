@@ -33,6 +33,11 @@ TEST(PrivacyPane, EachAnchorLeadsToTheNearestThingThatExplainsIt)
     const PrivacyPane::Context bare{.calendarsFolder = calendars};
     PrivacyPane::Context helpOnly = bare;
     helpOnly.helpPage = helpPage;
+    // Nothing set to open web pages: the page cannot be shown.
+    PrivacyPane::Context noBrowser = everything;
+    noBrowser.helpPageOpens = false;
+    PrivacyPane::Context noBrowserNoSettings = helpOnly;
+    noBrowserNoSettings.helpPageOpens = false;
 
     // Each target with the title of the button that opens it.
     const struct {
@@ -58,6 +63,11 @@ TEST(PrivacyPane, EachAnchorLeadsToTheNearestThingThatExplainsIt)
         {"Privacy_Bluetooth", bare, std::nullopt, ""},
         {"Privacy_Calendars", bare, std::nullopt, ""},
         {"Privacy_LocationServices", bare, std::nullopt, ""},
+        // Without a browser, only what opens without one.
+        {"Privacy_ListenEvent", noBrowser, std::nullopt, ""},
+        {"Privacy_Bluetooth", noBrowser, QUrl("application:gnome-bluetooth-panel.desktop"), "Open Bluetooth Settings"},
+        {"Privacy_Calendars", noBrowser, QUrl("file:///home/me/.local/share/Vude/Calendars"), "Open Calendars Folder"},
+        {"Privacy_Bluetooth", noBrowserNoSettings, std::nullopt, ""},
         // No counterpart, and names that are no anchor.
         {"Privacy_AllFiles", everything, std::nullopt, ""},
         {"Privacy_Location", everything, std::nullopt, ""},
@@ -69,6 +79,46 @@ TEST(PrivacyPane, EachAnchorLeadsToTheNearestThingThatExplainsIt)
         EXPECT_EQ(PrivacyPane::target(row.anchor, row.context), row.target);
         EXPECT_EQ(PrivacyPane::openTitle(row.anchor, row.context), row.title);
     }
+}
+
+// Where an anchor should lead somewhere and nothing opens it, the window
+// says why instead of showing a button that does nothing.
+TEST(PrivacyPane, WhereNothingOpensTheWindowSaysWhy)
+{
+    const PrivacyPane::Context withBrowser{.helpPage = helpPage, .calendarsFolder = calendars};
+    PrivacyPane::Context noBrowser = withBrowser;
+    noBrowser.helpPageOpens = false;
+    const PrivacyPane::Context noPage{.calendarsFolder = calendars};
+    const std::string noBrowserNote = "Nothing on this computer is set to open web pages, so Vude's help can't be "
+                                      "shown. It is the file /usr/share/vude/help/permissions.html.";
+    const struct {
+        const char* anchor;
+        const PrivacyPane::Context& context;
+        std::string note;
+    } rows[] = {
+        {"Privacy_Bluetooth", withBrowser, ""},
+        {"Privacy_Bluetooth", noBrowser, noBrowserNote},
+        {"Privacy_ListenEvent", noBrowser, noBrowserNote},
+        {"Privacy_Camera", noPage, "Vude's help page is missing from this installation."},
+        // Leading nowhere by design is nothing to explain.
+        {"Privacy_AllFiles", noBrowser, ""},
+        {"Privacy_Location", noBrowser, ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PrivacyPane::cannotOpenNote(row.anchor, row.context), row.note) << row.anchor;
+
+    // The desktop tells whether anything opens web pages; where it cannot
+    // tell, the page is tried.
+    const auto none = [](std::string_view) { return false; };
+    const auto context = [&](std::optional<bool> opens) {
+        return PrivacyPane::currentContext(calendars, none, [opens](const std::string& type) {
+            EXPECT_EQ(type, "text/html");
+            return opens;
+        });
+    };
+    EXPECT_TRUE(context(true).helpPageOpens);
+    EXPECT_FALSE(context(false).helpPageOpens);
+    EXPECT_TRUE(context(std::nullopt).helpPageOpens);
 }
 
 TEST(PrivacyPane, TheCurrentDesktopsBluetoothSettingsComeFirst)

@@ -292,7 +292,6 @@ TEST_F(ShellAppWindowsQtTest, KeepAwakeWithoutAnInhibitorSaysWhyInsteadOfShowing
 TEST_F(ShellAppWindowsQtTest, PrivacyItemsOpenTheirOwnPanes)
 {
     auto& shell = make();
-    shell.buildStatusItem();
     std::vector<QUrl> expected;
     for (const auto& [title, anchor] : AppMenus::privacyList) {
         if (title.empty())
@@ -301,12 +300,42 @@ TEST_F(ShellAppWindowsQtTest, PrivacyItemsOpenTheirOwnPanes)
         permissions.privacyTargets[std::string(anchor)] = url;
         expected.push_back(url);
     }
+    permissions.privacyTitles["Privacy_Bluetooth"] = "Open Bluetooth Settings";
+    shell.buildStatusItem();
     for (const auto& [title, anchor] : AppMenus::privacyList)
         if (!title.empty())
             action(*shell.statusMenu(), std::string(title).c_str())->trigger();
     EXPECT_EQ(permissions.urls.opened, expected);
     // Nothing here keeps files from Vude, so there is nothing to grant.
     EXPECT_EQ(action(*shell.statusMenu(), "Full Disk Access\u2026"), nullptr);
+}
+
+// Each item names what it opens now: the help page where the desktop has no
+// Bluetooth settings, and nothing (disabled) where nothing opens the page.
+TEST_F(ShellAppWindowsQtTest, PrivacyItemsFollowWhatTheyOpenEachTimeTheMenuShows)
+{
+    auto& shell = make();
+    permissions.privacyTargets["Privacy_Bluetooth"] = QUrl("application:blueman-manager.desktop");
+    permissions.privacyTitles["Privacy_Bluetooth"] = "Open Bluetooth Settings";
+    permissions.privacyTargets["Privacy_ListenEvent"] = QUrl("file:///help.html#input-monitoring");
+    shell.buildStatusItem();
+    ASSERT_NE(action(*shell.statusMenu(), "Bluetooth Settings\u2026"), nullptr);
+
+    permissions.privacyTargets["Privacy_Bluetooth"] = QUrl("file:///help.html#bluetooth");
+    permissions.privacyTitles.erase("Privacy_Bluetooth");
+    emit shell.statusMenu()->aboutToShow();
+    EXPECT_EQ(action(*shell.statusMenu(), "Bluetooth Settings\u2026"), nullptr);
+    QAction* help = action(*shell.statusMenu(), "Bluetooth Help\u2026");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isEnabled());
+    help->trigger();
+    EXPECT_EQ(permissions.urls.opened, std::vector<QUrl>{QUrl("file:///help.html#bluetooth")});
+
+    permissions.privacyTargets.clear();
+    emit shell.statusMenu()->aboutToShow();
+    EXPECT_FALSE(action(*shell.statusMenu(), "Bluetooth Help\u2026")->isEnabled());
+    EXPECT_FALSE(action(*shell.statusMenu(), "Media Keys\u2026")->isEnabled());
+    EXPECT_FALSE(action(*shell.statusMenu(), "Media Key Control\u2026")->isEnabled());
 }
 
 TEST_F(ShellAppWindowsQtTest, PrintGeometryWritesTheReportAsOneLine)

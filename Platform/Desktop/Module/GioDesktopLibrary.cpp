@@ -173,6 +173,12 @@ public:
         return launched;
     }
 
+    bool opensType(const char* mimeType) const override
+    {
+        const GObjectPtr<GAppInfo> info{g_app_info_get_default_for_type(mimeType, FALSE)};
+        return info != nullptr;
+    }
+
     std::unique_ptr<BooleanSetting> openSetting(const char* schemaId, const char* key) const override
     {
         GSettingsSchema* schema = lookUpSchema(schemaId, key);
