@@ -177,10 +177,12 @@ void AppSettingsServices::toggleKeepAwake()
         bridge->toggleKeepAwake();
 }
 
-void AppSettingsServices::requestBluetoothPermission()
+void AppSettingsServices::requestBluetoothPermission(std::function<void(bool granted)> done)
 {
     if (auto* bridge = m_app.bridge())
-        bridge->requestBluetoothPermission();
+        bridge->requestBluetoothPermission(std::move(done));
+    else if (done)
+        done(false);
 }
 
 BuildProfile AppSettingsServices::profile() const
@@ -205,6 +207,12 @@ long AppSettingsServices::bluetoothAuthorization() const
 {
     const auto& authorization = m_permissions.seams().bluetoothAuthorization;
     return static_cast<long>(authorization ? authorization() : BluetoothAuthorization::notDetermined);
+}
+
+BluetoothStackStatus AppSettingsServices::bluetoothStack() const
+{
+    const auto& status = m_permissions.seams().bluetoothStatus;
+    return status ? status() : BluetoothStackStatus{};
 }
 
 bool AppSettingsServices::hasAccessibility() const

@@ -52,12 +52,13 @@ public:
     void checkUpcomingEvent() override;
     IdleService* idle() override;
     void toggleKeepAwake() override;
-    void requestBluetoothPermission() override;
+    void requestBluetoothPermission(std::function<void(bool granted)> done) override;
     BuildProfile profile() const override;
     bool brightnessAvailable() const override;
     std::optional<Capability> nowPlayingCapabilities() const override;
 
     long bluetoothAuthorization() const override;
+    BluetoothStackStatus bluetoothStack() const override;
     bool hasAccessibility() const override;
     void requestAccessibility() override;
 

@@ -373,16 +373,18 @@ void ActivityBridge::applyCalendarFilter()
     });
 }
 
-void ActivityBridge::requestBluetoothPermission()
+void ActivityBridge::requestBluetoothPermission(std::function<void(bool granted)> done)
 {
     QPointer<QObject> lifetime = m_lifetime.get();
-    m_services.bluetooth->requestPermission([this, lifetime](bool granted) {
+    m_services.bluetooth->requestPermission([this, lifetime, done = std::move(done)](bool granted) {
         if (!lifetime)
             return;
         if (granted)
             startBluetoothQuietly();
         else
             watchForBluetooth(); // asked for but not there yet: start once it appears
+        if (done)
+            done(granted);
     });
 }
 

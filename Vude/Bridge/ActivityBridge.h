@@ -170,7 +170,9 @@ public:
     /// Copies the calendar settings into the calendar's filter.
     void applyCalendarFilter();
     /// Asks for Bluetooth and, once granted, starts it.
-    void requestBluetoothPermission();
+    /// Asks for Bluetooth: starts the service once granted, and watches for
+    /// it otherwise. `done` hears whether it was granted.
+    void requestBluetoothPermission(std::function<void(bool granted)> done = {});
     /// Announces the next calendar event within the lead time, once per event.
     void checkUpcomingEvent();
     /// Turns keep-awake on for the chosen duration, or off, and shows it.

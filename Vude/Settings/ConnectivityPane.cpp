@@ -1,5 +1,6 @@
 #include "Vude/Settings/ConnectivityPane.h"
 
+#include "Vude/Onboarding/OnboardingContent.h"
 #include "Vude/Settings/ActivityHeaderCard.h"
 #include "Vude/Settings/NoticeCards.h"
 #include "Vude/Settings/SettingsBindings.h"
@@ -10,6 +11,8 @@
 #include "Vude/Toolkit/HandedClosure.h"
 #include "VudeKit/LinuxTexts.h"
 
+#include <QPointer>
+#include <QStringList>
 #include <QVBoxLayout>
 
 ConnectivityPane::ConnectivityPane(const SettingsEnvironment& environment, QWidget* parent)
@@ -26,18 +29,46 @@ void ConnectivityPane::bind(const SettingsPaneInputs& inputs)
         rebuild(*m_inputs.settings);
 }
 
+void ConnectivityPane::sayWhyNotGranted()
+{
+    if (!m_permissionCard || !m_stack)
+        return;
+    const BluetoothStackStatus stack = m_inputs.bluetoothStack ? m_inputs.bluetoothStack() : BluetoothStackStatus{};
+    QStringList lines;
+    for (const std::string_view step : OnboardingContent::stuckHelp(Permission::bluetooth, stack).steps)
+        lines << qt(step);
+    if (!m_whyNotGranted) {
+        // Right under the card, until the pane is built again.
+        m_whyNotGranted = SettingsText::footnote(QString());
+        m_whyNotGranted->setObjectName(QStringLiteral("whyNotGranted"));
+        m_stack->insertWidget(m_stack->indexOf(m_permissionCard) + 1, m_whyNotGranted);
+    }
+    // One step a line: the text lays out a line separator as a break.
+    m_whyNotGranted->setText(lines.join(QChar(QChar::LineSeparator)));
+    m_whyNotGranted->show();
+}
+
 void ConnectivityPane::build(QVBoxLayout& stack, SettingsBindings& bindings)
 {
     using S = SettingsStore;
     const bool granted = m_inputs.bluetoothPermission == Permission::State::granted;
     m_permissionCard = nullptr;
+    m_whyNotGranted = nullptr;
+    m_stack = nullptr;
     if (!granted) {
         m_permissionCard = new PermissionNeededCard(
             Permission::bluetooth,
-            [this] { callHanded(m_inputs.onRequestBluetooth); },
+            [this] {
+                QPointer<ConnectivityPane> self(this);
+                callHanded(m_inputs.onRequestBluetooth, [self](bool granted) {
+                    if (self && !granted)
+                        self->sayWhyNotGranted();
+                });
+            },
             environment().view);
         stack.addWidget(m_permissionCard);
     }
+    m_stack = &stack;
 
     m_header = new ActivityHeaderCard(QStringLiteral("Connectivity"), 1, 15, environment().view);
     m_header->bind(bindings, &S::connectivityEnabled, &S::setConnectivityEnabled, &S::connectivityDuration,

@@ -51,8 +51,10 @@ SettingsPaneInputs settingsPaneInputs(SettingsPane pane, SettingsServices& servi
     case SettingsPane::battery:
         return BatteryPaneInputs{settings};
     case SettingsPane::connectivity:
-        return ConnectivityPaneInputs{settings, Permission::stateForBluetooth(services.bluetoothAuthorization()),
-                                      [each] { each->requestBluetoothPermission(); }};
+        return ConnectivityPaneInputs{
+            settings, Permission::stateForBluetooth(services.bluetoothAuthorization()),
+            [each](std::function<void(bool)> done) { each->requestBluetoothPermission(std::move(done)); },
+            [each] { return each->bluetoothStack(); }};
     case SettingsPane::focus:
         return FocusPaneInputs{settings, false};
     case SettingsPane::display:

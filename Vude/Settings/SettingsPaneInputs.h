@@ -53,7 +53,10 @@ struct BatteryPaneInputs {
 struct ConnectivityPaneInputs {
     SettingsStore* settings = nullptr;
     Permission::State bluetoothPermission = Permission::State::unknown;
-    std::function<void()> onRequestBluetooth;
+    /// Asks for Bluetooth; the closure given hears whether it was granted.
+    std::function<void(std::function<void(bool granted)>)> onRequestBluetooth;
+    /// What the Bluetooth stack looks like now: why a request did not take.
+    std::function<BluetoothStackStatus()> bluetoothStack;
 };
 
 struct FocusPaneInputs {

@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include "Platform/Bluetooth/BluetoothBackend.h"
 #include "VudeServices/BuildProfile.h"
 #include "VudeServices/Capability.h"
 #include "VudeSync/Snapshots.h"
@@ -17,6 +18,7 @@
 #include <QObject>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,7 +69,9 @@ public:
     virtual void checkUpcomingEvent() = 0;
     virtual IdleService* idle() = 0;
     virtual void toggleKeepAwake() = 0;
-    virtual void requestBluetoothPermission() = 0;
+    /// Asks for Bluetooth; `done` hears whether it was granted (on the main
+    /// thread; at once, not granted, without a bridge).
+    virtual void requestBluetoothPermission(std::function<void(bool granted)> done) = 0;
     virtual BuildProfile profile() const = 0;
     /// Whether the brightness service found a way to set the brightness.
     virtual bool brightnessAvailable() const = 0;
@@ -77,6 +81,8 @@ public:
     // The system, read at each call.
     /// The Bluetooth authorization in the system's raw code.
     virtual long bluetoothAuthorization() const = 0;
+    /// What the Bluetooth stack looks like now, as last read.
+    virtual BluetoothStackStatus bluetoothStack() const = 0;
     virtual bool hasAccessibility() const = 0;
     /// Asks again; when the answer changed, the tap follows and
     /// inputsChanged is emitted.

@@ -81,6 +81,56 @@ TEST_F(ConnectivityPaneQtTest, AllowAsksForBluetoothEachTimeItIsClicked)
     EXPECT_NE(connectivity.permissionCard(), nullptr) << "the card stays until the window hands over a grant";
 }
 
+// An Allow that does not take says why under the card, from a look at the
+// stack when the answer came.
+TEST_F(ConnectivityPaneQtTest, AnAllowThatDoesNotTakeSaysWhatIsInTheWay)
+{
+    ConnectivityPane& connectivity = make(0);
+    EXPECT_EQ(connectivity.whyNotGrantedText(), nullptr) << "nothing to say before a request";
+
+    const struct {
+        const char* why;
+        BluetoothStackStatus stack;
+        QString first;
+    } rows[] = {
+        {"no BlueZ on the bus", {}, "Vude can't reach BlueZ, the system's Bluetooth service."},
+        {"no adapter", {.reachable = true}, "This computer has no Bluetooth adapter."},
+        {"radio off", {.reachable = true, .hasAdapter = true}, "Your Bluetooth adapter is switched off or blocked."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        rig.services.bluetoothRequests.clear();
+        QTest::mouseClick(connectivity.permissionCard()->allowButton(), Qt::LeftButton);
+        ASSERT_EQ(rig.services.bluetoothRequests.size(), 1u);
+        rig.services.stack = row.stack;
+        rig.services.bluetoothRequests.front()(false);
+        SettingsText* why = connectivity.whyNotGrantedText();
+        ASSERT_NE(why, nullptr);
+        EXPECT_TRUE(why->isVisibleTo(&connectivity));
+        EXPECT_TRUE(why->text().startsWith(row.first)) << why->text().toStdString();
+        EXPECT_EQ(blocks().at(1), why) << "right under the card";
+        EXPECT_EQ(blocks().size(), 5u) << "said once, not once per click";
+    }
+    EXPECT_TRUE(picture(QStringLiteral("ConnectivityPane-whyNotGranted")));
+
+    // A grant says nothing; the window then hands it over and the card goes.
+    rig.services.bluetoothRequests.clear();
+    QTest::mouseClick(connectivity.permissionCard()->allowButton(), Qt::LeftButton);
+    rig.services.bluetoothRequests.front()(true);
+    rig.services.bluetoothRaw = 3;
+    connectivity.bind(settingsPaneInputs(SettingsPane::connectivity, rig.services));
+    EXPECT_EQ(connectivity.whyNotGrantedText(), nullptr);
+
+    // An answer that comes after the pane is gone is dropped.
+    ConnectivityPane& again = make(0);
+    rig.services.bluetoothRequests.clear();
+    QTest::mouseClick(again.permissionCard()->allowButton(), Qt::LeftButton);
+    auto late = rig.services.bluetoothRequests.front();
+    make(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    late(false);
+}
+
 TEST_F(ConnectivityPaneQtTest, AGrantHandedOverRebuildsThePaneWithoutTheCard)
 {
     ConnectivityPane& connectivity = make(0);

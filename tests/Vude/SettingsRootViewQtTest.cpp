@@ -87,7 +87,7 @@ TEST_F(SettingsRootViewQtTest, EachCallbackReachesItsServiceInOrder)
     const auto clipboard = inputs<ClipboardPaneInputs>(SettingsPane::clipboard);
     const Row rows[] = {
         {"general: notch size changed", general.rebuildPanels, {"rebuildPanels"}},
-        {"connectivity: Allow", connectivity.onRequestBluetooth, {"requestBluetoothPermission"}},
+        {"connectivity: Allow", [&] { connectivity.onRequestBluetooth({}); }, {"requestBluetoothPermission"}},
         {"display: Allow", display.onRequestAccessibility, {"requestAccessibility"}},
         {"sound: Allow", sound.onRequestAccessibility, {"requestAccessibility"}},
         {"calendar: filter changed", calendar.onFilterChanged, {"applyCalendarFilter"}},

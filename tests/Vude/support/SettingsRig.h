@@ -31,6 +31,10 @@ public:
     bool repository = false;
     std::vector<ShortcutSnapshot> chosen;
     long bluetoothRaw = 0;
+    /// What the stack looks like, and the Bluetooth requests still owed an
+    /// answer, oldest first.
+    BluetoothStackStatus stack;
+    std::vector<std::function<void(bool granted)>> bluetoothRequests;
     bool accessibility = false;
     bool brightness = false;
     std::optional<Capability> capabilities;
@@ -83,12 +87,17 @@ public:
     void checkUpcomingEvent() override { log.push_back("checkUpcomingEvent"); }
     IdleService* idle() override { return idleService; }
     void toggleKeepAwake() override { log.push_back("toggleKeepAwake"); }
-    void requestBluetoothPermission() override { log.push_back("requestBluetoothPermission"); }
+    void requestBluetoothPermission(std::function<void(bool granted)> done) override
+    {
+        log.push_back("requestBluetoothPermission");
+        bluetoothRequests.push_back(std::move(done));
+    }
     BuildProfile profile() const override { return buildProfile; }
     bool brightnessAvailable() const override { return brightness; }
     std::optional<Capability> nowPlayingCapabilities() const override { return capabilities; }
 
     long bluetoothAuthorization() const override { return bluetoothRaw; }
+    BluetoothStackStatus bluetoothStack() const override { return stack; }
     bool hasAccessibility() const override { return accessibility; }
     void requestAccessibility() override { log.push_back("requestAccessibility"); }
 
