@@ -9,6 +9,7 @@
 #include <QFileSystemWatcher>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,12 +226,10 @@ Expected<void, CloudError> FolderCloudDatabase::moveOwnFiles()
                                      "Cannot move this computer's files out of " + where + ": " + why});
     };
     if (fs::symlink_status(ownFile(), error).type() != fs::file_type::not_found) {
-        // Its manifest is here already: the move was cut short after it, and
-        // what is left there is a copy of what moved.
-        fs::remove(oldManifest, error);
-        fs::remove_all(oldChunks, error);
-        fs::remove(*previous, error); // only when empty
-        trace("cloud: removed what was left of this install's files in " + where);
+        // Its manifest is here already: what is left there is a copy of what
+        // moved (a move cut short after the manifest, or the copy kept for
+        // installs that still write there), brought up to date or removed
+        // once the others are listed.
         return {};
     }
     // The chunks first, the manifest that lists them last: a reader sees
@@ -256,6 +255,84 @@ Expected<void, CloudError> FolderCloudDatabase::moveOwnFiles()
     fs::remove(*previous, error); // only when empty: the last install to move
     trace("cloud: moved this install's files from " + where + " to " + displayPath(containerFolder()));
     return {};
+}
+
+bool FolderCloudDatabase::installsLeftBehind(const Listing& listing)
+{
+    // A manifest there: an install that has not moved, still writing there.
+    return std::any_of(listing.begin(), listing.end(), [](const auto& entry) {
+        return entry.second.inPreviousFolder && entry.first.find('/') == std::string::npos;
+    });
+}
+
+bool FolderCloudDatabase::copyOwnFile(const fs::path& from, const fs::path& to)
+{
+    const auto source = stampOf(from);
+    if (!source)
+        return false;
+    const auto target = stampOf(to);
+    const auto known = m_copyStamps.find(to);
+    if (target && known != m_copyStamps.end() && known->second == std::pair(*source, *target))
+        return true;
+    auto bytes = AtomicFile::read(from, kMaxOwnFileBytes);
+    if (!bytes) {
+        trace("cloud: could not copy " + from.filename().string() + ": " + bytes.error());
+        return false;
+    }
+    // A copy left by an earlier run or a move cut short is kept when it is
+    // the same, so the other computers are not sent it again.
+    if (!target || AtomicFile::read(to, kMaxOwnFileBytes).value_or(std::string()) != *bytes) {
+        if (auto written = AtomicFile::write(to, *bytes, 0600); !written) {
+            trace("cloud: could not copy " + from.filename().string() + " to " + displayPath(to.parent_path())
+                  + ": " + written.error());
+            return false;
+        }
+    }
+    if (const auto copied = stampOf(to))
+        m_copyStamps[to] = {*source, *copied};
+    return true;
+}
+
+void FolderCloudDatabase::updatePreviousCopy()
+{
+    const auto previous = previousContainerFolder();
+    if (!previous)
+        return;
+    const auto copyManifest = *previous / ownFile().filename();
+    const auto copyChunks = *previous / m_installID;
+    std::error_code error;
+    if (!m_installsLeftBehind) {
+        if (fs::symlink_status(copyManifest, error).type() == fs::file_type::not_found
+            && fs::symlink_status(copyChunks, error).type() == fs::file_type::not_found)
+            return;
+        // The manifest first: a reader never meets it without its chunks.
+        fs::remove(copyManifest, error);
+        fs::remove_all(copyChunks, error);
+        fs::remove(*previous, error); // only when empty: the last install to leave
+        m_copyStamps.clear();
+        trace("cloud: no install writes in " + displayPath(*previous) + " any more; removed this install's copy there");
+        return;
+    }
+    if (fs::symlink_status(ownFile(), error).type() == fs::file_type::not_found)
+        return;
+    // Chunks first, the manifest that lists them last, as in the container's
+    // own folder.
+    std::set<std::string> chunkNames;
+    for (const auto& [chunk, revision] : m_ownChunkRevisions) {
+        const auto file = ownChunkFile(chunk);
+        chunkNames.insert(file.filename().string());
+        if (!copyOwnFile(file, copyChunks / file.filename()))
+            return;
+    }
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(copyChunks, error), end; !error && it != end; it.increment(error))
+        if (!chunkNames.contains(it->path().filename().string()))
+            stale.push_back(it->path());
+    for (const auto& path : stale) {
+        fs::remove_all(path, error);
+        m_copyStamps.erase(path);
+    }
+    copyOwnFile(ownFile(), copyManifest);
 }
 
 Expected<void, CloudError> FolderCloudDatabase::loadOwnState()
@@ -730,6 +807,8 @@ Expected<void, CloudError> FolderCloudDatabase::writeOwnState(const Names& chang
         }
         m_sweepChunkFolder = false;
     }
+    if (m_installsLeftBehind)
+        updatePreviousCopy();
     return {};
 }
 
@@ -740,7 +819,9 @@ Expected<void, CloudError> FolderCloudDatabase::modify(const std::vector<CloudRe
         return available;
     if (auto loaded = loadOwnState(); !loaded)
         return loaded;
-    const bool complete = refreshOthers(listOthers());
+    const auto listing = listOthers();
+    m_installsLeftBehind = installsLeftBehind(listing);
+    const bool complete = refreshOthers(listing);
     Names candidates = m_ownMarks;
     candidates.insert(m_compactCandidates.begin(), m_compactCandidates.end());
     for (const auto& record : records)
@@ -802,6 +883,8 @@ Expected<CloudSnapshot, CloudError> FolderCloudDatabase::fetch(bool changesOnly)
     restoreOwnFiles();
 
     const auto listing = listOthers();
+    m_installsLeftBehind = installsLeftBehind(listing);
+    updatePreviousCopy();
     refreshOthers(listing);
     auto states = otherStates();
     CloudSnapshot snapshot;

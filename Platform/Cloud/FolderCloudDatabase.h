@@ -33,10 +33,11 @@
 // its records; then it removes the previous folder if that is empty. An
 // install that has not moved yet (one of a version that still writes
 // there) keeps being read there: an install whose manifest is in the
-// container's folder is read from there only. Such an install does not see
-// the writes of those that moved until it moves too; it keeps their
-// records and its deletion marks for them meanwhile, as for any install it
-// no longer sees.
+// container's folder is read from there only. While such an install is
+// listed, each install that moved keeps a copy of its own files there
+// (chunks first, the manifest last, each rewritten only when it changed),
+// so the installs left behind keep reading its writes; once none is left,
+// it removes its copy, and the last to do so the empty folder.
 //
 // Changes are noticed through a folder watcher, and through a slow poll for
 // folders whose changes the watcher cannot see (network shares).
@@ -181,6 +182,15 @@ private:
     /// Moves this install's files out of the previous folder, or finishes a
     /// move cut short.
     Expected<void, CloudError> moveOwnFiles();
+    /// Whether `listing` holds an install that still writes in the previous
+    /// folder.
+    static bool installsLeftBehind(const Listing& listing);
+    /// Keeps this install's copy in the previous folder equal to its files
+    /// while an install still writes there, and removes it once none does.
+    void updatePreviousCopy();
+    /// Copies one of this install's files, unless the copy is already equal.
+    /// Returns whether the copy is now equal.
+    bool copyOwnFile(const std::filesystem::path& from, const std::filesystem::path& to);
     Expected<void, CloudError> loadOwnState();
     /// Reads what changed of the other installs' files in `listing`.
     /// Returns whether everything of theirs could be read.
@@ -241,6 +251,11 @@ private:
     std::map<std::filesystem::path, FileStamp> m_ownStamps;
     std::map<std::filesystem::path, std::uintmax_t> m_ownSizes;
     std::string m_ownManifestBytes;
+    /// Whether an install still writes in the previous folder, as last listed.
+    bool m_installsLeftBehind = false;
+    /// This install's copies in the previous folder: the stamps of the file
+    /// and of its copy when they were last known equal.
+    std::map<std::filesystem::path, std::pair<FileStamp, FileStamp>> m_copyStamps;
 
     // The other installs' files.
     std::map<std::string, OtherInstall> m_others;

@@ -680,8 +680,8 @@ protected:
 };
 
 // Two computers share the sync folder; A is updated first, B later. Nothing
-// is lost at either move, and B keeps syncing to A while it writes in the
-// previous folder.
+// is lost at either move, and each keeps reading the other's writes while B
+// still writes in the previous folder.
 TEST_F(FolderCloudMoveTest, TwoInstallsMoveOutOneAtATimeAndLoseNothing)
 {
     auto earlierA = makeEarlier(kInstallA);
@@ -703,9 +703,8 @@ TEST_F(FolderCloudMoveTest, TwoInstallsMoveOutOneAtATimeAndLoseNothing)
     auto first = a->fetchAll();
     ASSERT_TRUE(first.has_value()) << first.error().description;
     EXPECT_EQ(filesOf(container(), kInstallA), aFiles) << "moved byte for byte";
-    EXPECT_EQ(testsupport::folderEntries(previous()), (std::vector<std::string>{kInstallB, kInstallB + ".json"}))
-        << "only this install's files move";
-    EXPECT_EQ(filesOf(previous(), kInstallB), bFiles);
+    EXPECT_EQ(filesOf(previous(), kInstallB), bFiles) << "only this install's files move";
+    EXPECT_EQ(filesOf(previous(), kInstallA), aFiles) << "a copy stays for B, which still writes there";
     EXPECT_TRUE(traced("moved this install's files"));
     auto records = byName(*first);
     EXPECT_EQ(records.size(), 41u);
@@ -724,25 +723,38 @@ TEST_F(FolderCloudMoveTest, TwoInstallsMoveOutOneAtATimeAndLoseNothing)
     EXPECT_EQ(byName(*second).at("b-2").fields["title"], "B's second");
     a->acknowledge(second->revisions);
     ASSERT_TRUE(a->save(todo("a-new", clock.now(), "A's new")).has_value());
-    EXPECT_FALSE(fs::exists(previous() / (kInstallA + ".json"))) << "A writes only in its new folder";
-    // B no longer sees A there; it takes none of A's records for deleted.
+    clock.advance(kSecond);
+    ASSERT_TRUE(a->remove("a-1", "SyncedTodo", clock.now()).has_value());
+    EXPECT_EQ(filesOf(previous(), kInstallA), filesOf(container(), kInstallA)) << "the copy follows each write";
+    // B reads A's writes in the copy, and acknowledges them as any install's.
     auto fromEarlierB = earlierB->fetchAll();
     ASSERT_TRUE(fromEarlierB.has_value());
-    for (const auto& record : fromEarlierB->records)
-        EXPECT_EQ(record.writer, kInstallB) << record.recordName;
+    records = byName(*fromEarlierB);
+    EXPECT_EQ(records.size(), 43u);
+    EXPECT_EQ(records.at("a-new").fields["title"], "A's new");
+    EXPECT_TRUE(records.at("a-1").deleted);
+    EXPECT_TRUE(records.at("a-0").deleted);
+    EXPECT_EQ(fromEarlierB->revisions.at(kInstallA),
+              CloudManifest::decode(AtomicFile::read(a->ownFile()).value())->revision);
+    earlierB->acknowledge(fromEarlierB->revisions);
 
-    // B is updated: it moves too, the empty previous folder goes, and each
-    // reads all of the other.
+    // B is updated: it moves too, and each reads all of the other. A's copy
+    // goes once A sees no install left there, and the empty folder with it.
     earlierB.reset();
     auto b = makeMoving(kInstallB);
     auto fromB = b->fetchAll();
     ASSERT_TRUE(fromB.has_value()) << fromB.error().description;
-    EXPECT_FALSE(fs::exists(previous())) << "the last install to move removes the empty folder";
+    EXPECT_EQ(testsupport::folderEntries(previous()), (std::vector<std::string>{kInstallA, kInstallA + ".json"}))
+        << "B moved all of its own, and left A's copy alone";
+    ASSERT_TRUE(a->fetchChanges().has_value());
+    EXPECT_FALSE(fs::exists(previous())) << "the last install to leave removes the empty folder";
+    EXPECT_TRUE(traced("removed this install's copy there"));
     records = byName(*fromB);
     EXPECT_EQ(records.size(), 43u);
     EXPECT_EQ(records.at("a-new").fields["title"], "A's new");
     EXPECT_EQ(records.at("b-2").fields["title"], "B's second");
     EXPECT_TRUE(records.at("a-0").deleted);
+    EXPECT_TRUE(records.at("a-1").deleted);
     EXPECT_TRUE(fromB->revisions.contains(kInstallA));
     b->acknowledge(fromB->revisions);
 
@@ -757,6 +769,45 @@ TEST_F(FolderCloudMoveTest, TwoInstallsMoveOutOneAtATimeAndLoseNothing)
     EXPECT_EQ(byName(*fromA).at("b-2").fields["title"], "B's second");
     EXPECT_EQ(fromA->revisions.at(kInstallB),
               CloudManifest::decode(AtomicFile::read(b->ownFile()).value())->revision);
+}
+
+// A restart of A while B still writes there keeps the copy as it is: the
+// other computers are not sent it again. A copy file someone removed or
+// changed is written again, and one no longer listed goes.
+TEST_F(FolderCloudMoveTest, TheCopyIsKeptAcrossRestartsAndMendedWhereItDiffers)
+{
+    auto earlierB = makeEarlier(kInstallB);
+    ASSERT_TRUE(earlierB->save(todo("b-1", clock.now(), "B's")).has_value());
+    auto a = makeMoving(kInstallA);
+    std::vector<CloudRecord> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(todo("a-" + std::to_string(i), clock.now(), "A's " + std::to_string(i)));
+    ASSERT_TRUE(a->modify(many).has_value());
+    ASSERT_TRUE(a->fetchAll().has_value());
+    const auto aFiles = filesOf(container(), kInstallA);
+    ASSERT_EQ(filesOf(previous(), kInstallA), aFiles);
+    const auto copyManifest = previous() / (kInstallA + ".json");
+    const auto before = fs::last_write_time(copyManifest);
+    a.reset();
+
+    const auto firstChunk = aFiles.begin()->first == kInstallA + ".json" ? std::next(aFiles.begin())->first
+                                                                          : aFiles.begin()->first;
+    fs::remove(previous() / firstChunk);
+    writeFile(previous() / kInstallA / "stray.json", "{}");
+    a = makeMoving(kInstallA);
+    auto fetched = a->fetchAll();
+    ASSERT_TRUE(fetched.has_value()) << fetched.error().description;
+    EXPECT_EQ(byName(*fetched).size(), 41u);
+    EXPECT_EQ(filesOf(previous(), kInstallA), aFiles) << "the removed chunk is back, the stray file gone";
+    EXPECT_EQ(fs::last_write_time(copyManifest), before) << "an equal copy is not written again";
+    EXPECT_EQ(filesOf(container(), kInstallA), aFiles);
+
+    writeFile(copyManifest, "changed by someone");
+    ASSERT_TRUE(a->fetchChanges().has_value());
+    EXPECT_EQ(AtomicFile::read(copyManifest).value(), aFiles.at(kInstallA + ".json"));
+    auto fromB = earlierB->fetchAll();
+    ASSERT_TRUE(fromB.has_value());
+    EXPECT_EQ(byName(*fromB).size(), 41u);
 }
 
 // The process may stop anywhere in the move. The next start finishes it, and
@@ -814,7 +865,8 @@ TEST_F(FolderCloudMoveTest, AMoveCutShortIsFinishedAtTheNextStart)
         auto fetched = a->fetchAll();
         ASSERT_TRUE(fetched.has_value()) << fetched.error().description;
         EXPECT_EQ(filesOf(container(), kInstallA), aFiles);
-        EXPECT_FALSE(fs::exists(previous())) << "nothing of A is left there, and the empty folder goes";
+        EXPECT_FALSE(fs::exists(previous() / kInstallA)) << "nothing of A is left there";
+        EXPECT_FALSE(fs::exists(previous() / (kInstallA + ".json")));
         EXPECT_EQ(byName(*fetched).size(), 41u);
         for (int i = 0; i < 40; ++i)
             EXPECT_TRUE(a->ownVersion("a-" + std::to_string(i)).has_value()) << i;
@@ -822,6 +874,7 @@ TEST_F(FolderCloudMoveTest, AMoveCutShortIsFinishedAtTheNextStart)
         ASSERT_TRUE(after.has_value());
         EXPECT_EQ(byName(*after).size(), 41u);
         EXPECT_TRUE(after->revisions.contains(kInstallA)) << "A is read whole in its new folder";
+        EXPECT_FALSE(fs::exists(previous())) << "B's copy for A went with A's move, and the empty folder with it";
     }
 }
 
