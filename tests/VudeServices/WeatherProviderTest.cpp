@@ -454,6 +454,27 @@ TEST(WeatherRefreshRuleTest, OnlyARecentSuccessHoldsARefreshBack)
     }
 }
 
+/// A service that counts the forecasts asked of it, so a test knows whether a
+/// refresh fetched without waiting for a request that may never come.
+class CountingWeatherService final : public WeatherService {
+public:
+    CountingWeatherService(std::unique_ptr<WeatherService> service, int& asked)
+        : m_service(std::move(service)), m_asked(asked)
+    {
+    }
+
+    void weather(double latitude, double longitude, WeatherCompletion completion) override
+    {
+        ++m_asked;
+        m_service->weather(latitude, longitude, std::move(completion));
+    }
+    void attribution(AttributionCompletion completion) override { m_service->attribution(std::move(completion)); }
+
+private:
+    std::unique_ptr<WeatherService> m_service;
+    int& m_asked;
+};
+
 /// The provider over the real Open-Meteo client and a loopback server that
 /// serves recorded answers.
 class WeatherOverHttpTest : public WeatherProviderFixture {
@@ -461,7 +482,10 @@ protected:
     WeatherOverHttpTest()
     {
         provider = std::make_unique<WeatherProvider>(
-            *locations, std::make_unique<OpenMeteoWeatherService>(server.baseURL(), scheduler), clock, scheduler);
+            *locations,
+            std::make_unique<CountingWeatherService>(
+                std::make_unique<OpenMeteoWeatherService>(server.baseURL(), scheduler), forecastsAsked),
+            clock, scheduler);
     }
 
     static QByteArray recorded(const char* name)
@@ -476,11 +500,11 @@ protected:
     {
         QSignalSpy availability(provider.get(), &WeatherProvider::availabilityChanged);
         QSignalSpy snapshot(provider.get(), &WeatherProvider::snapshotChanged);
-        const std::size_t before = server.requests().size();
+        const int before = forecastsAsked;
         provider->refresh(force);
         if (locations->waitingCount() > 0)
             deliverFix(51.5072, -0.1276);
-        if (server.requests().size() == before && !testsupport::waitUntil([&] { return server.requests().size() > before; }, 200ms))
+        if (forecastsAsked == before)
             return; // nothing was fetched
         // Progress before the first forecast is no answer yet.
         const auto showsProgress = [&] {
@@ -491,6 +515,7 @@ protected:
     }
 
     LoopbackHttpServer server;
+    int forecastsAsked = 0;
     std::unique_ptr<WeatherProvider> provider;
 };
 
