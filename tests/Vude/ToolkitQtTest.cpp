@@ -439,17 +439,19 @@ TEST_F(ToolkitQtTest, TooltipsShowOverAWindowThatIsNotActive)
     QApplication::setActiveWindow(&other);
     ASSERT_FALSE(panel.isActiveWindow());
 
-    const auto hover = [&] {
+    // Whether a tip shows within `limit`: a short one to see that none comes,
+    // a generous one to wait for one that does.
+    const auto hover = [&](std::chrono::milliseconds limit) {
         QToolTip::hideText();
         testsupport::processEvents();
         QTest::mouseMove(button, QPoint(5, 5));
         QTest::mouseMove(button, QPoint(6, 6));
-        return testsupport::waitUntil([] { return QToolTip::isVisible(); }, 300ms);
+        return testsupport::waitUntil([] { return QToolTip::isVisible(); }, limit);
     };
-    EXPECT_FALSE(hover()) << "Qt's rule: nothing over an inactive window";
+    EXPECT_FALSE(hover(300ms)) << "Qt's rule: nothing over an inactive window";
     showToolTipsWhileInactive(*button);
     EXPECT_TRUE(panel.testAttribute(Qt::WA_AlwaysShowToolTips));
-    EXPECT_TRUE(hover());
+    EXPECT_TRUE(hover(30s));
     EXPECT_EQ(QToolTip::text(), "Settings");
     QToolTip::hideText();
     button->setStyle(nullptr);
