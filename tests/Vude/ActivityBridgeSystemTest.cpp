@@ -101,6 +101,8 @@ TEST_P(ActivityBridgeSystemTest, TheVolumeKeyIsAppliedAndShown)
 
     EXPECT_TRUE(bridge->handleMediaKey({.key = MediaKey::soundUp, .isDown = true}));
     ASSERT_TRUE(soundPillAt(0.5625));
+    // The pill shows the level at once; the server has it once it answered.
+    ASSERT_TRUE(waitFor([&] { return std::abs(bridge->audio().currentState().volume - 0.5625) < 0.002; }));
     EXPECT_TRUE(server.pactl({"get-sink-volume", "speakers"}).value_or("").contains("56%"));
 
     EXPECT_TRUE(bridge->handleMediaKey({.key = MediaKey::soundDown, .isDown = true, .isFineAdjust = true}));
@@ -219,6 +221,13 @@ protected:
         });
     }
 
+    /// Waits until the server itself has the volume at `fraction`: a pill
+    /// shows a level before the server has answered setting it.
+    bool serverAt(double fraction)
+    {
+        return waitFor([&] { return std::abs(bridge->audio().currentState().volume - fraction) < 0.002; });
+    }
+
     /// The sink's volume as pactl prints it ("55%").
     std::string volumeText() const
     {
@@ -267,6 +276,7 @@ TEST_P(ActivityBridgeKeySystemTest, ListeningWithNobodyHoldingTheKeyAppliesItOnc
 
     m_typist.tap(m_volumeUp);
     ASSERT_TRUE(soundPillAt(0.5625));
+    ASSERT_TRUE(serverAt(0.5625));
     EXPECT_EQ(volumeUpPresses(), 1);
     EXPECT_EQ(volumeText(), "56%");
 }
@@ -281,6 +291,7 @@ TEST_P(ActivityBridgeKeySystemTest, InterceptingAppliesExactlyOneStepPerPress)
     ASSERT_TRUE(soundPillAt(0.5625));
     m_typist.tap(m_volumeUp);
     ASSERT_TRUE(soundPillAt(0.625));
+    ASSERT_TRUE(serverAt(0.625));
     EXPECT_EQ(volumeUpPresses(), 2);
     EXPECT_EQ(volumeText(), "63%");
 }
