@@ -166,12 +166,19 @@ TEST_F(ShellX11SystemTest, CountsEachDragStartedAnywhere)
         ASSERT_TRUE(testsupport::waitUntil([&] { return watcher.changeCount() == drag; }));
     }
     // Dropping the selection is no new drag; other selections are not drags.
+    // A third drag from another window ends the check: once a watch of our
+    // own on the same connection has seen it, the watcher has seen all before.
+    xcb_window_t lastOwner = XCB_WINDOW_NONE;
+    SelectionOwnerWatch marker(*connection, "XdndSelection", [&](xcb_window_t owner) { lastOwner = owner; });
+    sync(*connection);
     xcb_set_selection_owner(other->connection(), XCB_WINDOW_NONE, xdnd, XCB_CURRENT_TIME);
     xcb_set_selection_owner(other->connection(), source, internAtom(other->connection(), "CLIPBOARD"),
                             XCB_CURRENT_TIME);
+    const xcb_window_t lastSource = window(*other);
+    xcb_set_selection_owner(other->connection(), lastSource, xdnd, XCB_CURRENT_TIME);
     sync(*other);
-    testsupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(watcher.changeCount(), 2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lastOwner == lastSource; }));
+    EXPECT_EQ(watcher.changeCount(), 3);
 }
 
 TEST_F(ShellX11SystemTest, GivesTheKeyboardBackToTheWindowThatHadIt)
