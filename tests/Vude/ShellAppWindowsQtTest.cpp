@@ -13,11 +13,13 @@
 #include "Platform/Core/SystemDescription.h"
 #include "Platform/Core/XdgPaths.h"
 #include "Vude/Settings/SettingsSidebar.h"
+#include "VudeUI/qt/QtTokens.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -147,6 +149,14 @@ TEST_F(ShellAppWindowsQtTest, ContextMenuWithoutATrayCarriesTheStatusCommands)
     EXPECT_EQ(action(*menu, "Settings\u2026")->shortcut(), QKeySequence("Ctrl+,"));
     EXPECT_EQ(action(*menu, "Quit Vude")->shortcut(), QKeySequence("Ctrl+Q"));
     EXPECT_EQ(action(*menu, "Check for Updates\u2026"), nullptr);
+    // Shown over the notch: the Desk's dark look, its submenus too.
+    const QList<QMenu*> submenus = menu->findChildren<QMenu*>();
+    EXPECT_GE(submenus.size(), 2) << "Debug and Permissions";
+    for (const QMenu* each : QList<QMenu*>{menu.get()} + submenus) {
+        SCOPED_TRACE(each->title().toStdString());
+        EXPECT_EQ(each->palette().color(QPalette::Window), toQColor(Vude::Ink::x850));
+        EXPECT_EQ(each->palette().color(QPalette::WindowText), toQColor(Vude::Stone::x100));
+    }
     action(*menu, "Quit Vude")->trigger();
     EXPECT_EQ(quits, 1);
 
