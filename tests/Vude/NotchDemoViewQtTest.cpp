@@ -83,9 +83,10 @@ TEST(NotchDemoViewQtTest, EachRowIsCentredInTheNotch)
         const QImage image = render(view);
         const auto size = view.demo().currentSize();
         const double centre = 180;
-        // Inside the shape, clear of its outline: whatever is drawn there.
-        const int from = int(std::ceil(centre - size.width / 2 + 3));
-        const int to = int(std::floor(centre + size.width / 2 - 3));
+        // Inside the shape, clear of its corners (12 at most) and of the
+        // outline drawn over the desktop there: whatever is drawn inside.
+        const int from = int(std::ceil(centre - size.width / 2 + 13));
+        const int to = int(std::floor(centre + size.width / 2 - 13));
         int leftmost = -1;
         int rightmost = -1;
         for (int x = from; x <= to; ++x) {
