@@ -53,6 +53,8 @@ struct NowPlayingState {
     /// 1 for normal playback, 0 while paused.
     double playbackRate = 0;
     std::optional<std::string> bundleIdentifier;
+    /// The player's process, as the bus knows its connection.
+    std::optional<std::int64_t> processIdentifier;
     bool isMusicApp = false;
     std::optional<std::string> mediaType;
     std::optional<std::int64_t> trackNumber;

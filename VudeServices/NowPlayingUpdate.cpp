@@ -13,7 +13,8 @@ namespace {
 constexpr std::string_view kKnownKeys[] = {
     "title", "artist", "album", "genre", "composer", "bundleIdentifier", "mediaType", "contentItemIdentifier",
     "artworkMimeType", "duration", "trackNumber", "queueIndex", "totalQueueCount", "elapsedTime", "playbackRate",
-    "playing", "isMusicApp", "shuffleMode", "repeatMode", "artworkData", NowPlayingUpdate::kPlayerKey,
+    "playing", "isMusicApp", "shuffleMode", "repeatMode", "artworkData", "processIdentifier",
+    NowPlayingUpdate::kPlayerKey,
 };
 
 bool isKnownKey(std::string_view key)
@@ -340,6 +341,7 @@ void NowPlayingUpdate::apply(NowPlayingState& state, Date now) const
         {"trackNumber", &NowPlayingState::trackNumber},
         {"queueIndex", &NowPlayingState::queueIndex},
         {"totalQueueCount", &NowPlayingState::totalQueueCount},
+        {"processIdentifier", &NowPlayingState::processIdentifier},
     };
     for (const auto& [key, field] : integers)
         if (const auto* value = find(*this, key))

@@ -3,6 +3,7 @@
 // and the source reading it end to end.
 #include "VudeServices/MediaRemoteSource.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -180,6 +181,8 @@ TEST_F(MediaRemoteAdapterSystemTest, StreamPrintsAReplacementThenDiffsAndSurvive
     const QString item = payload.value("contentItemIdentifier").toString();
     EXPECT_EQ(item.size(), 32) << "a digest of the bus name, track id and url";
     EXPECT_EQ(payload.value("bundleIdentifier"), "fakeplayer");
+    EXPECT_EQ(payload.value("processIdentifier"), double(QCoreApplication::applicationPid()))
+        << "the player's connection is this test's";
     EXPECT_EQ(payload.value("artworkMimeType"), "image/png");
     EXPECT_EQ(QByteArray::fromBase64(payload.value("artworkData").toString().toLatin1()), coverBytes());
 

@@ -29,7 +29,7 @@ void PrintTo(const NowPlayingState& state, std::ostream* out)
     if (state.elapsedAsOf)
         *out << "asOf=" << secondsSinceReferenceDate(*state.elapsedAsOf) << " ";
     number("track", state.trackNumber), number("queueIndex", state.queueIndex);
-    number("queueCount", state.totalQueueCount);
+    number("queueCount", state.totalQueueCount), number("pid", state.processIdentifier);
     if (state.shuffle)
         *out << "shuffle=" << rawValue(*state.shuffle) << " ";
     if (state.repeatMode)
@@ -209,6 +209,12 @@ TEST(NowPlayingIngest, FoldsLinesByTheProtocol)
              s.genre = "g", s.composer = "c", s.bundleIdentifier = "b", s.mediaType = "m",
              s.contentItemIdentifier = "i", s.artworkMimeType = "image/png";
          })},
+         {}},
+        {"the player's process: a whole number, dropped by a diff that nulls it",
+         {line(R"({"payload":{"title":"A","processIdentifier":4242}})"),
+          line(R"({"diff":true,"payload":{"processIdentifier":null}})")},
+         {1, 1},
+         {made([](auto& s) { s.title = "A", s.processIdentifier = 4242; }), titled("A")},
          {}},
         {"a bad line leaves the state as it was",
          {line(R"({"payload":{"title":"A"}})"), line("{oops"), line(R"({"diff":true,"payload":{"artist":"B"}})")},

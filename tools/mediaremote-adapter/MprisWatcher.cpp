@@ -141,6 +141,7 @@ void MprisWatcher::addPlayer(const QString& name, const QString& owner, bool isN
     m_players.push_back(std::move(player));
     m_loadingSince[name] = now();
     fetchProperties(name, owner);
+    fetchProcessId(name, owner);
     changed();
 }
 
@@ -190,6 +191,26 @@ void MprisWatcher::fetchProperties(const QString& name, const QString& owner)
         const QDBusPendingReply<QDBusVariant> reply = *call;
         if (Player* found = player(name, owner); found && !reply.isError()) {
             found->desktopEntry = reply.value().variant().toString();
+            changed();
+        }
+    });
+}
+
+// The bus knows which process holds a connection; the player's window says
+// which process drew it.
+void MprisWatcher::fetchProcessId(const QString& name, const QString& owner)
+{
+    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                               QStringLiteral("/org/freedesktop/DBus"),
+                                               QStringLiteral("org.freedesktop.DBus"),
+                                               QStringLiteral("GetConnectionUnixProcessID"));
+    call << owner;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, Mpris::kCallTimeoutMilliseconds), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, name, owner](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<uint> reply = *call;
+        if (Player* found = player(name, owner); found && !reply.isError() && reply.value() > 0) {
+            found->processId = reply.value();
             changed();
         }
     });

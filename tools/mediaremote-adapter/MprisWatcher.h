@@ -43,6 +43,7 @@ private:
     void removePlayer(const QString& name);
     void fetchProperties(const QString& name, const QString& owner);
     void fetchPosition(const QString& name, const QString& owner);
+    void fetchProcessId(const QString& name, const QString& owner);
     void apply(Player& player, const QVariantMap& properties, bool fromSignal);
     Player* player(const QString& name, const QString& owner);
     Player* playerOwnedBy(const QString& owner);

@@ -79,6 +79,8 @@ QJsonObject payload(const Player* player, qint64 nowMilliseconds, const Artwork&
             payload.insert(QLatin1String("repeatMode"), "all");
     }
     putText(payload, "bundleIdentifier", player->bundleIdentifier());
+    if (player->processId)
+        payload.insert(QLatin1String("processIdentifier"), static_cast<double>(*player->processId));
     putText(payload, kPlayerKey, player->busName);
     if (!artwork.isEmpty()) {
         payload.insert(QLatin1String("artworkData"), QString::fromLatin1(artwork.base64));

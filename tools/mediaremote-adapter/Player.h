@@ -52,6 +52,8 @@ struct Player {
     /// "None", "Track" or "Playlist".
     std::optional<QString> loopStatus;
     QString desktopEntry;
+    /// The process behind its connection, as the bus tells.
+    std::optional<qint64> processId;
 
     std::optional<qint64> positionMicroseconds;
     /// When the position was taken, on the monotonic clock.
