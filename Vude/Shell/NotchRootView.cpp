@@ -8,6 +8,7 @@
 #include "VudeUI/qt/SymbolCatalog.h"
 #include "Vude/Shell/Views/ActivityPillView.h"
 #include "Vude/Shell/Views/AmbientMediaView.h"
+#include "Vude/Shell/Views/ArtworkFlip.h"
 #include "Vude/Shell/Views/ArtworkCache.h"
 #include "Vude/Shell/Views/DropLanes.h"
 #include "Vude/Shell/NotchPanel.h"
@@ -97,6 +98,7 @@ NotchRootView::NotchRootView(NotchViewModel& model, Scheduler& scheduler, const 
     connect(&model, &NotchViewModel::isHoveringChanged, this, [this] { follow(m_model.animation()); });
     connect(&model, &NotchViewModel::geometryChanged, this, [this] { follow(kInstant); });
     connect(&model, &NotchViewModel::layoutChanged, this, [this] { follow(kInstant); });
+    connect(&model, &NotchViewModel::nowPlayingLookChanged, this, &NotchRootView::followNowPlayingLook);
     m_lanes = std::make_unique<DropLanes>(scheduler, clock);
     connect(m_lanes.get(), &DropLanes::changed, this, qOverload<>(&QWidget::update));
     connect(&model, &NotchViewModel::dragLanesChanged, this, [this] {
@@ -163,8 +165,11 @@ std::vector<NotchRootView::ShownContent> NotchRootView::shownContent() const
 {
     std::vector<ShownContent> shown;
     for (const auto& layer : m_layers) {
-        if (!layer->gone)
-            shown.push_back({layer->kind, layer->presence->value()[0], layer->leaving});
+        if (layer->gone)
+            continue;
+        const bool turning = (layer->pill && layer->pill->flip().isRunning()) ||
+                             (layer->ambient && layer->ambient->flip().isRunning());
+        shown.push_back({layer->kind, layer->presence->value()[0], layer->leaving, turning});
     }
     return shown;
 }
@@ -291,15 +296,23 @@ NotchRootView::Layer& NotchRootView::makeLayer(Content kind, const Vude::Animati
     const double cutout = m_model.geometry().notchSize.width;
     const ActivityPayload* payload = m_model.state().payload();
     const ReduceMotionSetting* reduceMotion = m_model.reduceMotion;
+    // Another track's cover on its way out turns over into this one's.
+    const std::optional<std::optional<QImage>> coverBefore = payload ? leavingCover(*payload) : std::nullopt;
     if (payload && (kind == Content::pill || kind == Content::expandedPill)) {
         layer->pill = std::make_unique<ActivityPillView>(*payload, kind == Content::expandedPill, cutout, m_scheduler,
                                                          m_clock, m_cache, reduceMotion);
+        layer->pill->setLook(m_model.nowPlayingLook());
+        if (coverBefore)
+            layer->pill->flipFrom(*coverBefore);
         connect(layer->pill.get(), &ActivityPillView::needsRepaint, this, qOverload<>(&QWidget::update));
         connect(layer->pill.get(), &ActivityPillView::waveformFrameDue, this,
                 [this, raw] { update(waveformUpdateRect(*raw)); });
     } else if (payload && kind == Content::ambientMedia) {
         layer->ambient = std::make_unique<AmbientMediaView>(*payload, m_model.isHovering(), cutout, m_scheduler,
                                                             m_clock, m_cache, reduceMotion);
+        layer->ambient->setLook(m_model.nowPlayingLook());
+        if (coverBefore)
+            layer->ambient->flipFrom(*coverBefore);
         connect(layer->ambient.get(), &AmbientMediaView::needsRepaint, this, qOverload<>(&QWidget::update));
         connect(layer->ambient.get(), &AmbientMediaView::waveformFrameDue, this,
                 [this, raw] { update(waveformUpdateRect(*raw)); });
@@ -333,6 +346,43 @@ void NotchRootView::updateLayer(Layer& layer, const Vude::Animation& animation)
             layer.ambient->setPayload(*payload);
         layer.ambient->setExpanded(m_model.isHovering(), animation);
     }
+}
+
+std::optional<std::optional<QImage>> NotchRootView::leavingCover(const ActivityPayload& arriving) const
+{
+    if (arriving.kind() != ActivityKind::nowPlaying)
+        return std::nullopt;
+    for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it) {
+        const Layer& layer = **it;
+        if (!layer.leaving || layer.gone)
+            continue;
+        const ActivityPayload* shown = layer.pill ? &layer.pill->payload()
+                                                  : layer.ambient ? &layer.ambient->payload() : nullptr;
+        if (!shown || shown->kind() != ActivityKind::nowPlaying)
+            return std::nullopt; // the last one out showed something else
+        // Turning already (the ambient item took the new track just before
+        // the pill came): the pill goes on from the same old face.
+        const ArtworkFlip& flip = layer.pill ? layer.pill->flip() : layer.ambient->flip();
+        if (flip.isRunning())
+            return flip.from();
+        if (shown->dedupeKey() == arriving.dedupeKey())
+            return std::nullopt; // the same track, shown another way
+        return layer.pill ? layer.pill->shownCover() : layer.ambient->shownCover();
+    }
+    return std::nullopt;
+}
+
+void NotchRootView::followNowPlayingLook()
+{
+    const NowPlayingLook& look = m_model.nowPlayingLook();
+    for (const auto& layer : m_layers) {
+        if (layer->pill)
+            layer->pill->setLook(look);
+        if (layer->ambient)
+            layer->ambient->setLook(look);
+    }
+    updateMotion();
+    update();
 }
 
 void NotchRootView::pruneLayers()

@@ -41,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ArtworkCache;
@@ -88,6 +89,8 @@ public:
         /// 0 gone ... 1 fully shown.
         double presence;
         bool leaving;
+        /// A now-playing cover in it is turning over to a new track's.
+        bool coverTurning = false;
     };
     std::vector<ShownContent> shownContent() const;
 
@@ -149,6 +152,12 @@ private:
     void paintDropPrompt(QPainter& painter, const QRectF& content) const;
     /// Hands the drop lanes the model's lanes, hovered lane and files.
     void followLanes();
+    /// Hands the pills and the ambient item the model's now-playing look.
+    void followNowPlayingLook();
+    /// The cover a now-playing layer on its way out shows, when it showed
+    /// another track than `arriving` (inner none: the placeholder); none
+    /// when no cover should turn over into the arriving one.
+    std::optional<std::optional<QImage>> leavingCover(const ActivityPayload& arriving) const;
 
     NotchViewModel& m_model;
     Scheduler& m_scheduler;

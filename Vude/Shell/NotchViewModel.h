@@ -33,6 +33,7 @@
 #include "Vude/Shell/NotchPipelineRunner.h"
 #include "Vude/Shell/NotchSizing.h"
 #include "Vude/Shell/ShellPlatform.h"
+#include "Vude/Shell/Views/NowPlayingLook.h"
 #include "Vude/Shell/WheelScrollTranslator.h"
 
 #include <QList>
@@ -82,6 +83,9 @@ public:
     void setGeometry(const NotchGeometry& geometry);
     const NowPlayingState& nowPlaying() const { return m_nowPlaying; }
     void setNowPlaying(const NowPlayingState& nowPlaying);
+    /// How the notch draws the now-playing item and pill.
+    const NowPlayingLook& nowPlayingLook() const { return m_nowPlayingLook; }
+    void setNowPlayingLook(const NowPlayingLook& look);
     const std::vector<NotchTrayItem>& trayItems() const { return m_trayItems; }
     void setTrayItems(const std::vector<NotchTrayItem>& items);
     const std::shared_ptr<WeatherProvider>& weatherProvider() const { return m_weatherProvider; }
@@ -205,6 +209,7 @@ signals:
     void isHoveringChanged();
     void geometryChanged();
     void nowPlayingChanged();
+    void nowPlayingLookChanged();
     void trayItemsChanged();
     void weatherProviderChanged();
     void clipsChanged();
@@ -243,6 +248,7 @@ private:
     Vude::Animation m_animation = Vude::Motion::close;
     NotchGeometry m_geometry;
     NowPlayingState m_nowPlaying;
+    NowPlayingLook m_nowPlayingLook;
     std::vector<NotchTrayItem> m_trayItems;
     std::shared_ptr<WeatherProvider> m_weatherProvider;
     std::vector<NotchClip> m_clips;

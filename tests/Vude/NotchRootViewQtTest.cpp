@@ -5,6 +5,7 @@
 #include "Vude/Shell/Views/ArtworkCache.h"
 #include "Vude/Shell/NotchPanel.h"
 #include "Vude/Shell/NotchViewModel.h"
+#include "Vude/Shell/Views/NowPlayingLook.h"
 #include "Vude/Shell/Views/WaveformView.h"
 
 #include "VudeUI/qt/SpringAnimator.h"
@@ -808,6 +809,168 @@ TEST_F(NotchRootViewQtTest, AmbientMediaDecodesItsCoverOncePerChange)
     for (int y = int(artwork.y()) + 16; y < int(hovered.maxY()); ++y)
         text += countIn(image, y, int(hovered.x), int(hovered.maxX()), lit);
     EXPECT_GT(text, 100) << "the title row below the artwork";
+}
+
+/// A track of one colour: its cover a square of `colour`, keyed by title
+/// as the bridge keys tracks.
+ActivityPayload solidTrack(const std::string& title, QColor colour, ActivityPriority priority = ActivityPriority::ambient)
+{
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(colour);
+    return ActivityPayload(Uuid::random(), ActivityKind::nowPlaying, priority, "nowPlaying-" + title,
+                           ActivityGlyph::artwork(Data(fixtures::encoded(image, "png"))), title, "Artist",
+                           ActivityTrailing::waveform(true), 4s, std::nullopt, kReferenceDate);
+}
+
+/// How far `pixel` is from `colour`: the largest difference of a component.
+int colourDistance(QRgb pixel, const Vude::Color& colour)
+{
+    return std::max({std::abs(qRed(pixel) - colour.red255()), std::abs(qGreen(pixel) - colour.green255()),
+                     std::abs(qBlue(pixel) - colour.blue255())});
+}
+
+/// Pixels in `area` of `image` within `tolerance` of `colour`.
+int countNearColour(const QImage& image, const QRect& area, const Vude::Color& colour, int tolerance = 6)
+{
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            count += colourDistance(image.pixel(x, y), colour) <= tolerance ? 1 : 0;
+    return count;
+}
+
+// The look the settings give reaches the item showing at once: the
+// waveform in the progress bar style's colours, taken from the cover as the
+// pane's preview shows them; while Focus is on, where the user asked for
+// it, the Focus symbol in the waveform's place.
+TEST_F(NotchRootViewQtTest, TheNowPlayingLookColoursTheWaveformOrPutsFocusInItsPlace)
+{
+    const Vude::Color red{0xC8503C};
+    const Vude::Color lighter = WaveformFill::towardsWhite(red, WaveformFill::gradientLift);
+    show(NotchState::activity(solidTrack("Red", QColor(0xC8, 0x50, 0x3C))));
+    // Twice the size: a bar 2.5 points wide has whole pixels of its colour.
+    constexpr double scale = 2;
+    const QRect row = view->waveformUpdateRect();
+    ASSERT_FALSE(row.isEmpty());
+    const QRect area(row.topLeft() * scale, row.size() * scale);
+    const QRect firstBar(area.left(), area.top(), area.width() / 4, area.height());
+    const QRect lastBar(area.right() - area.width() / 4, area.top(), area.width() / 4, area.height());
+    const Vude::Color slate = Vude::Semantic::slate;
+
+    struct Row {
+        const char* why;
+        NowPlayingLook look;
+        std::vector<std::pair<QRect, Vude::Color>> present;
+        std::vector<Vude::Color> absent;
+    } rows[] = {
+        {"monochrome: the accent", {MediaBarStyle::monochrome, true, std::nullopt}, {{area, Vude::Accent::x500}},
+         {red, slate}},
+        {"artwork colour: the cover's red", {MediaBarStyle::colored, true, std::nullopt}, {{area, red}},
+         {Vude::Accent::x500, lighter}},
+        {"gradient: the cover's red first, lighter last",
+         {MediaBarStyle::gradient, true, std::nullopt},
+         {{firstBar, red}, {lastBar, lighter}},
+         {Vude::Accent::x500}},
+        {"Focus in the waveform's place", {MediaBarStyle::colored, true, "moon.fill"}, {{area, slate}},
+         {red, Vude::Accent::x500}},
+        {"a Focus symbol nobody knows: the moon", {MediaBarStyle::colored, true, "unknown.mode.symbol"},
+         {{area, slate}}, {red}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        model->setNowPlayingLook(row.look);
+        saveScreenshot("ambient-media-" + QString::fromStdString(row.look.description())
+                                              .replace(", ", "-")
+                                              .replace(' ', '-'));
+        const QImage image = render(scale);
+        for (const auto& [where, colour] : row.present)
+            EXPECT_GT(countNearColour(image, where, colour, 12), 0) << "no pixel near " << std::hex << colour.hex();
+        for (const Vude::Color& colour : row.absent)
+            EXPECT_EQ(countNearColour(image, area, colour), 0) << "a pixel near " << std::hex << colour.hex();
+    }
+
+    // Focus stands still: no frames meanwhile.
+    view->show();
+    model->setNowPlayingLook({MediaBarStyle::monochrome, true, "moon.fill"});
+    EXPECT_FALSE(view->hasMovingWaveform());
+    model->setNowPlayingLook({});
+    EXPECT_TRUE(view->hasMovingWaveform());
+
+    // A pill takes the look as the item does.
+    model->setNowPlayingLook({MediaBarStyle::colored, true, std::nullopt});
+    show(NotchState::activity(solidTrack("Red", QColor(0xC8, 0x50, 0x3C), ActivityPriority::queued)));
+    const QRect pillRow = view->waveformUpdateRect();
+    ASSERT_FALSE(pillRow.isEmpty());
+    EXPECT_GT(countNearColour(render(scale), QRect(pillRow.topLeft() * scale, pillRow.size() * scale), red, 12), 0);
+}
+
+// Another track's cover turns over into the new one: the old face narrows to
+// its edge and the new widens from it, in the ambient item and in the pill
+// that takes over from it. Without the flip, or with motion reduced, the new
+// cover simply shows.
+TEST_F(NotchRootViewQtTest, ANewTracksCoverTurnsOverUnlessTheUserSaysOtherwise)
+{
+    const QColor red(0xC8, 0x50, 0x3C), blue(0x3C, 0x50, 0xC8);
+    const auto coverEdges = [&](const QImage& image) {
+        // The artwork square left of the cutout: its edge columns, and its
+        // centre.
+        const Rect content = view->contentRect();
+        const double right = content.midX() - model->geometry().notchSize.width / 2;
+        const double middle = content.midY();
+        return std::tuple(QColor(at(image, right - 24, middle)), QColor(at(image, right - 2, middle)),
+                          QColor(at(image, right - 13, middle)));
+    };
+    struct Row {
+        const char* why;
+        bool flips;
+        bool reduce;
+        bool turns;
+    } rows[] = {
+        {"the flip", true, false, true},
+        {"the user turned it off", false, false, false},
+        {"motion reduced", true, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        reduceMotion.setReduceMotion(row.reduce);
+        build(handlerGeometry());
+        model->setNowPlayingLook({MediaBarStyle::monochrome, row.flips, std::nullopt});
+        show(NotchState::activity(solidTrack("One", red)));
+
+        model->send(NotchEvent::activityArrived(solidTrack("Two", blue)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return cache.pendingLoads() == 0; }));
+        scheduler.advance(200ms);
+        const auto [left, right, centre] = coverEdges(render());
+        if (row.turns) {
+            EXPECT_NE(left, red) << "the face narrowed";
+            EXPECT_NE(left, blue);
+            EXPECT_NE(right, red);
+            EXPECT_TRUE(centre == red || centre == blue) << "its middle still shows";
+        } else {
+            EXPECT_EQ(left, blue);
+            EXPECT_EQ(right, blue);
+        }
+        scheduler.advance(1s);
+        const auto [endLeft, endRight, endCentre] = coverEdges(render());
+        EXPECT_EQ(endLeft, blue) << "the new cover, face on";
+        EXPECT_EQ(endRight, blue);
+    }
+    reduceMotion.setReduceMotion(false);
+
+    // The pill of a new track takes over from the item: its cover goes on
+    // turning from the old track's; the same track's pill does not turn.
+    build(handlerGeometry());
+    show(NotchState::activity(solidTrack("One", red)));
+    model->send(NotchEvent::activityArrived(solidTrack("Two", blue)));
+    model->send(NotchEvent::activityArrived(solidTrack("Two", blue, ActivityPriority::queued)));
+    ASSERT_FALSE(view->shownContent().empty());
+    EXPECT_EQ(view->shownContent().back().kind, Content::pill);
+    EXPECT_TRUE(view->shownContent().back().coverTurning);
+    settle();
+    EXPECT_FALSE(view->shownContent().back().coverTurning) << "done turning";
+    model->send(NotchEvent::activityArrived(solidTrack("Two", blue)));
+    EXPECT_EQ(view->shownContent().back().kind, Content::ambientMedia);
+    EXPECT_FALSE(view->shownContent().back().coverTurning) << "the same track";
 }
 
 // A compact now-playing pill with a subtitle shows only its 22-point cover

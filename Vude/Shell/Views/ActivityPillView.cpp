@@ -1,5 +1,6 @@
 #include "Vude/Shell/Views/ActivityPillView.h"
 
+#include "Vude/Shell/Views/ArtworkFlip.h"
 #include "Vude/Shell/Views/ArtworkView.h"
 #include "Vude/Shell/Views/WaveformView.h"
 #include "VudeUI/PercentText.h"
@@ -66,9 +67,11 @@ ActivityPillView::ActivityPillView(const ActivityPayload& payload, bool expanded
                                    const ReduceMotionSetting* reduceMotion, QObject* parent)
     : QObject(parent), m_payload(payload), m_expanded(expanded), m_cutoutWidth(cutoutWidth), m_scheduler(scheduler),
       m_clock(clock), m_cache(cache), m_reduceMotion(reduceMotion),
+      m_flip(std::make_unique<ArtworkFlip>(scheduler, clock)),
       m_levels(std::make_unique<SpringAnimator>(scheduler, clock, levelsOf(payload)))
 {
     connect(m_levels.get(), &SpringAnimator::valueChanged, this, &ActivityPillView::needsRepaint);
+    connect(m_flip.get(), &ArtworkFlip::frameDue, this, &ActivityPillView::needsRepaint);
     adoptParts();
 }
 
@@ -88,7 +91,41 @@ void ActivityPillView::setShown(bool shown)
 {
     m_shown = shown;
     if (m_waveform)
-        m_waveform->setShown(shown);
+        m_waveform->setShown(shown && !m_look.focusSymbol);
+}
+
+void ActivityPillView::setLook(const NowPlayingLook& look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    if (!look.flipsArtwork)
+        m_flip->stop();
+    followLook();
+}
+
+void ActivityPillView::flipFrom(std::optional<QImage> from)
+{
+    if (!m_artwork || !m_look.flipsArtwork || (m_reduceMotion && m_reduceMotion->reduceMotion()))
+        return;
+    m_flip->start(std::move(from));
+}
+
+std::optional<QImage> ActivityPillView::shownCover() const
+{
+    if (m_artwork && m_artwork->image() && !m_artwork->isUndecodable())
+        return m_artwork->image();
+    return std::nullopt;
+}
+
+void ActivityPillView::followLook()
+{
+    if (m_waveform) {
+        const bool cover = m_artwork && m_artwork->image() && !m_artwork->isUndecodable();
+        m_waveform->setFill(WaveformFill::of(m_look.barStyle, cover ? m_artwork->averageColour() : std::nullopt));
+        m_waveform->setShown(m_shown && !m_look.focusSymbol);
+    }
+    emit needsRepaint();
 }
 
 void ActivityPillView::adoptParts()
@@ -97,7 +134,8 @@ void ActivityPillView::adoptParts()
         const double side = ActivityPillLayout::glyphSize(m_payload.leading(), m_expanded).width;
         if (!m_artwork) {
             m_artwork = std::make_unique<ArtworkView>(side, m_cache);
-            connect(m_artwork.get(), &ArtworkView::imageChanged, this, &ActivityPillView::needsRepaint);
+            // A new cover changes the waveform's colours too.
+            connect(m_artwork.get(), &ArtworkView::imageChanged, this, &ActivityPillView::followLook);
         }
         m_artwork->setSize(side);
         m_artwork->setData(artwork->bytes);
@@ -113,9 +151,11 @@ void ActivityPillView::adoptParts()
             m_waveform = std::make_unique<WaveformView>(waveform->isPlaying, style, m_scheduler, m_clock,
                                                         m_reduceMotion);
             connect(m_waveform.get(), &WaveformView::frameDue, this, &ActivityPillView::waveformFrameDue);
-            m_waveform->setShown(m_shown);
         }
         m_waveform->setPlaying(waveform->isPlaying);
+        const bool cover = m_artwork && m_artwork->image() && !m_artwork->isUndecodable();
+        m_waveform->setFill(WaveformFill::of(m_look.barStyle, cover ? m_artwork->averageColour() : std::nullopt));
+        m_waveform->setShown(m_shown && !m_look.focusSymbol);
     } else {
         m_waveform.reset();
     }
@@ -180,7 +220,18 @@ void ActivityPillView::paintGlyph(QPainter& painter, const QRectF& frame) const
         SymbolCatalog::draw(painter, frame, tinted->name, toQColor(Vude::color(tinted->tint)),
                             ActivityPillLayout::symbolPointSize);
     } else if (m_artwork) {
-        m_artwork->paint(painter, frame);
+        if (!m_flip->isRunning()) {
+            m_artwork->paint(painter, frame);
+            return;
+        }
+        const double side = m_artwork->size();
+        const QRectF square(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
+        m_flip->paint(painter, square, [&](QPainter& p, bool old) {
+            if (!old)
+                m_artwork->paint(p, frame);
+            else
+                ArtworkView::paintFace(p, square, m_flip->from());
+        });
     } else if (glyph.as<ActivityGlyph::ProgressRing>()) {
         const double fraction = m_levels->value()[1];
         if (fraction <= 0)
@@ -237,6 +288,12 @@ void ActivityPillView::paintAccessory(QPainter& painter, const QRectF& frame) co
     const ActivityTrailing& trailing = m_payload.trailing();
     if (const auto* bar = trailing.as<ActivityTrailing::Bar>()) {
         paintBar(painter, frame, *bar);
+    } else if (m_waveform && m_look.focusSymbol) {
+        const QRectF row = m_waveform->rowRect(frame);
+        const QColor slate = toQColor(Vude::Semantic::slate);
+        if (!SymbolCatalog::draw(painter, row, *m_look.focusSymbol, slate, ActivityPillLayout::symbolPointSize))
+            SymbolCatalog::draw(painter, row, NowPlayingLook::fallbackFocusSymbol, slate,
+                                ActivityPillLayout::symbolPointSize);
     } else if (m_waveform) {
         m_waveform->paint(painter, frame);
     } else if (const std::optional<QString> text = accessoryText(trailing)) {

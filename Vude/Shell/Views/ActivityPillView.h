@@ -7,7 +7,9 @@
 //
 // The root view paints it into the content frame and swaps its payload when
 // the activity is updated in place: a level bar or ring then glides to the
-// new value on the state's spring instead of jumping.
+// new value on the state's spring instead of jumping. A now-playing pill
+// follows the now-playing look, as the ambient item does: its waveform's
+// colours, its cover turning over, the Focus symbol in the waveform's place.
 
 #include "Platform/Settings/ReduceMotionSetting.h"
 #include "VudeKit/ActivityModels.h"
@@ -15,6 +17,7 @@
 #include "VudeKit/Scheduler.h"
 #include "VudeUI/Tokens.h"
 #include "Vude/Shell/Views/ActivityPillLayout.h"
+#include "Vude/Shell/Views/NowPlayingLook.h"
 
 #include <QImage>
 #include <QObject>
@@ -23,6 +26,7 @@
 #include <memory>
 
 class ArtworkCache;
+class ArtworkFlip;
 class ArtworkView;
 class QPainter;
 class SpringAnimator;
@@ -48,6 +52,13 @@ public:
     void setCutoutWidth(double width) { m_cutoutWidth = width; }
     /// Whether the pill is on screen: its waveform moves only then.
     void setShown(bool shown);
+    const NowPlayingLook& look() const { return m_look; }
+    void setLook(const NowPlayingLook& look);
+    /// Turns the artwork glyph over from `from` (none: the placeholder),
+    /// when the look asks for it and motion is not reduced.
+    void flipFrom(std::optional<QImage> from);
+    /// The artwork glyph's cover as painted now: none without one.
+    std::optional<QImage> shownCover() const;
 
     /// Where everything goes in `content`.
     ActivityPillLayout::Frames frames(const QRectF& content) const;
@@ -59,6 +70,8 @@ public:
     ArtworkView* artwork() const { return m_artwork.get(); }
     /// The waveform accessory's view, when the accessory is a waveform.
     WaveformView* waveform() const { return m_waveform.get(); }
+    /// The artwork glyph's turn to a new cover.
+    ArtworkFlip& flip() const { return *m_flip; }
 
 signals:
     /// Something drawn changed (a decoded cover, a frame of motion).
@@ -76,6 +89,7 @@ private:
     void paintBar(QPainter& painter, const QRectF& frame, const ActivityTrailing::Bar& bar) const;
     // The glow under a fill of `size`, kept while the fill keeps its size.
     const QImage& glowFor(QSizeF size, const QColor& colour, const QPainter& painter) const;
+    void followLook();
 
     ActivityPayload m_payload;
     bool m_expanded;
@@ -87,6 +101,8 @@ private:
     bool m_shown = false;
     std::unique_ptr<ArtworkView> m_artwork;
     std::unique_ptr<WaveformView> m_waveform;
+    std::unique_ptr<ArtworkFlip> m_flip;
+    NowPlayingLook m_look;
     /// The bar's value and the ring's fraction as drawn.
     std::unique_ptr<SpringAnimator> m_levels;
     struct GlowKey {

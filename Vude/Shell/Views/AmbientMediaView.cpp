@@ -1,5 +1,6 @@
 #include "Vude/Shell/Views/AmbientMediaView.h"
 
+#include "Vude/Shell/Views/ArtworkFlip.h"
 #include "Vude/Shell/Views/ArtworkView.h"
 #include "Vude/Shell/Views/WaveformView.h"
 #include "VudeUI/qt/ContinuousCorners.h"
@@ -24,6 +25,9 @@ QFont labelFont() { return systemFont(AmbientMediaLayout::labelFontSize, Vude::F
 /// A label's symbol is set at the label's font size in a square this wide.
 double labelIconSide() { return std::ceil(AmbientMediaLayout::labelFontSize * SymbolCatalog::kOpticalScale); }
 
+/// The Focus symbol in the waveform's place: the Focus pill's size and tint.
+constexpr double kFocusSymbolSize = 14;
+
 std::optional<Data> artworkBytes(const ActivityPayload& payload)
 {
     if (const auto* artwork = payload.leading().as<ActivityGlyph::Artwork>())
@@ -39,22 +43,63 @@ AmbientMediaView::AmbientMediaView(const ActivityPayload& payload, bool expanded
     : QObject(parent), m_payload(payload), m_expanded(expanded), m_cutoutWidth(cutoutWidth),
       m_artwork(std::make_unique<ArtworkView>(AmbientMediaLayout::artworkSide, cache)),
       m_waveform(std::make_unique<WaveformView>(true, WaveformView::Style{}, scheduler, clock, reduceMotion)),
-      m_labels(std::make_unique<SpringAnimator>(scheduler, clock, std::vector<double>{expanded ? 1.0 : 0.0}))
+      m_labels(std::make_unique<SpringAnimator>(scheduler, clock, std::vector<double>{expanded ? 1.0 : 0.0})),
+      m_flip(std::make_unique<ArtworkFlip>(scheduler, clock)), m_reduceMotion(reduceMotion)
 {
-    connect(m_artwork.get(), &ArtworkView::imageChanged, this, &AmbientMediaView::needsRepaint);
-    connect(m_artwork.get(), &ArtworkView::decodeFailed, this, &AmbientMediaView::needsRepaint);
+    // A new cover changes the waveform's colours too.
+    connect(m_artwork.get(), &ArtworkView::imageChanged, this, &AmbientMediaView::followLook);
+    connect(m_artwork.get(), &ArtworkView::decodeFailed, this, &AmbientMediaView::followLook);
     connect(m_waveform.get(), &WaveformView::frameDue, this, &AmbientMediaView::waveformFrameDue);
     connect(m_labels.get(), &SpringAnimator::valueChanged, this, &AmbientMediaView::needsRepaint);
+    connect(m_flip.get(), &ArtworkFlip::frameDue, this, &AmbientMediaView::needsRepaint);
     m_artwork->setData(artworkBytes(payload));
+    followLook();
 }
 
 AmbientMediaView::~AmbientMediaView() = default;
 
 void AmbientMediaView::setPayload(const ActivityPayload& payload)
 {
+    const bool anotherTrack = payload.dedupeKey() != m_payload.dedupeKey();
+    const std::optional<QImage> cover = shownCover();
     m_payload = payload;
     // The same buffer again costs nothing; new bytes are decoded once.
     m_artwork->setData(artworkBytes(payload));
+    if (anotherTrack)
+        flipFrom(cover);
+    emit needsRepaint();
+}
+
+void AmbientMediaView::setLook(const NowPlayingLook& look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    if (!look.flipsArtwork)
+        m_flip->stop();
+    followLook();
+}
+
+void AmbientMediaView::flipFrom(std::optional<QImage> from)
+{
+    if (!m_look.flipsArtwork || (m_reduceMotion && m_reduceMotion->reduceMotion()))
+        return;
+    m_flip->start(std::move(from));
+}
+
+std::optional<QImage> AmbientMediaView::shownCover() const
+{
+    if (m_artwork->image() && !m_artwork->isUndecodable())
+        return m_artwork->image();
+    return std::nullopt;
+}
+
+void AmbientMediaView::followLook()
+{
+    const bool coverShown = m_artwork->image() && !m_artwork->isUndecodable();
+    m_waveform->setFill(WaveformFill::of(m_look.barStyle, coverShown ? m_artwork->averageColour() : std::nullopt));
+    // The Focus symbol stands still: the waveform's frames stop meanwhile.
+    m_waveform->setShown(m_shown && !m_look.focusSymbol);
     emit needsRepaint();
 }
 
@@ -66,7 +111,11 @@ void AmbientMediaView::setExpanded(bool expanded, const Vude::Animation& animati
     m_labels->animateTo({expanded ? 1.0 : 0.0}, animation);
 }
 
-void AmbientMediaView::setShown(bool shown) { m_waveform->setShown(shown); }
+void AmbientMediaView::setShown(bool shown)
+{
+    m_shown = shown;
+    m_waveform->setShown(shown && !m_look.focusSymbol);
+}
 
 double AmbientMediaView::labelPresence() const
 {
@@ -90,7 +139,14 @@ void AmbientMediaView::paint(QPainter& painter, const QRectF& content) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     paintArtwork(painter, toQRectF(f.artwork));
-    m_waveform->paint(painter, waveformFrame(f));
+    if (m_look.focusSymbol) {
+        if (!SymbolCatalog::draw(painter, waveformFrame(f), *m_look.focusSymbol, toQColor(Vude::Semantic::slate),
+                                 kFocusSymbolSize))
+            SymbolCatalog::draw(painter, waveformFrame(f), NowPlayingLook::fallbackFocusSymbol,
+                                toQColor(Vude::Semantic::slate), kFocusSymbolSize);
+    } else {
+        m_waveform->paint(painter, waveformFrame(f));
+    }
     if (f.labelRow)
         paintLabels(painter, toQRectF(*f.labelRow), labelPresence());
     painter.restore();
@@ -108,10 +164,31 @@ QRectF AmbientMediaView::waveformRect(const QRectF& content) const
 
 void AmbientMediaView::paintArtwork(QPainter& painter, const QRectF& frame) const
 {
+    if (!m_flip->isRunning()) {
+        paintCover(painter, frame, std::nullopt);
+        return;
+    }
+    m_flip->paint(painter, frame, [&](QPainter& p, bool old) {
+        if (!old)
+            paintCover(p, frame, std::nullopt);
+        else if (m_flip->from())
+            paintCover(p, frame, m_flip->from());
+        else
+            paintCover(p, frame, QImage()); // the placeholder turning
+    });
+}
+
+// `cover` none: the artwork shown now; a null image: the placeholder.
+void AmbientMediaView::paintCover(QPainter& painter, const QRectF& frame, const std::optional<QImage>& cover) const
+{
     const QPainterPath shape = continuousRoundedRect(frame, AmbientMediaLayout::artworkCornerRadius);
+    if (cover && !cover->isNull()) {
+        ArtworkView::paintPicture(painter, shape, frame, *cover);
+        return;
+    }
     // Bytes that are no image show the placeholder here, not the last cover:
     // that belonged to another track.
-    if (m_artwork->image() && !m_artwork->isUndecodable()) {
+    if (!cover && m_artwork->image() && !m_artwork->isUndecodable()) {
         m_artwork->paintImage(painter, shape, frame);
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,7 +92,48 @@ void ArtworkView::setImage(std::optional<QImage> image)
     if (!image && !m_image)
         return;
     m_image = std::move(image);
+    m_averageColour = m_image ? averageColour(*m_image) : std::nullopt;
     emit imageChanged();
+}
+
+std::optional<Vude::Color> ArtworkView::averageColour(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    double red = 0, green = 0, blue = 0, weight = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double alpha = qAlpha(line[x]);
+            red += qRed(line[x]) * alpha;
+            green += qGreen(line[x]) * alpha;
+            blue += qBlue(line[x]) * alpha;
+            weight += alpha;
+        }
+    }
+    if (weight <= 0)
+        return std::nullopt;
+    const auto component = [weight](double sum) {
+        return static_cast<std::uint32_t>(std::clamp(std::lround(sum / weight), 0L, 255L));
+    };
+    return Vude::Color((component(red) << 16) | (component(green) << 8) | component(blue));
+}
+
+void ArtworkView::paintPicture(QPainter& painter, const QPainterPath& shape, const QRectF& target,
+                               const QImage& picture)
+{
+    if (picture.isNull() || target.isEmpty())
+        return;
+    const QSizeF shown = QSizeF(picture.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(shape, Qt::IntersectClip);
+    painter.drawImage(QRectF(target.center().x() - shown.width() / 2, target.center().y() - shown.height() / 2,
+                             shown.width(), shown.height()),
+                      picture);
+    painter.restore();
 }
 
 void ArtworkView::paintImage(QPainter& painter, const QPainterPath& shape, const QRectF& target) const
@@ -101,7 +143,8 @@ void ArtworkView::paintImage(QPainter& painter, const QPainterPath& shape, const
     // Scaled once to the pixels it covers (a smooth reduction: sampling the
     // 3× decode while painting would alias), then laid on as a texture so the
     // rounded edge stays antialiased.
-    const double scale = std::max(painter.deviceTransform().m11(), 1.0);
+    // The vertical scale: a cover turning over is squeezed only across.
+    const double scale = std::max(painter.deviceTransform().m22(), 1.0);
     const QSize pixels(int(std::ceil(target.width() * scale)), int(std::ceil(target.height() * scale)));
     if (m_scaledFrom != m_image->cacheKey() || m_scaledFor != pixels) {
         m_scaled = ImageCodec::smoothlyScaled(*m_image, pixels, Qt::KeepAspectRatioByExpanding);
@@ -119,6 +162,22 @@ void ArtworkView::paintImage(QPainter& painter, const QPainterPath& shape, const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillPath(shape, brush);
+    painter.restore();
+}
+
+void ArtworkView::paintFace(QPainter& painter, const QRectF& square, const std::optional<QImage>& picture)
+{
+    const double side = square.width();
+    const QPainterPath shape = continuousRoundedRect(square, cornerRadius(side));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (picture && !picture->isNull()) {
+        paintPicture(painter, shape, square, *picture);
+    } else {
+        painter.fillPath(shape, toQColor(Vude::Ink::x800));
+        SymbolCatalog::draw(painter, square, "music.note", toQColor(Vude::Stone::x400), side * 0.45);
+    }
+    painter.strokePath(shape, QPen(toQColor(Vude::contrastOutline), 0.5));
     painter.restore();
 }
 

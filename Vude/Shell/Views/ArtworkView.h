@@ -12,6 +12,7 @@
 // new now-playing update.
 
 #include "VudeKit/Data.h"
+#include "VudeUI/Tokens.h"
 #include "Vude/Shell/Views/ArtworkCache.h"
 
 #include <QImage>
@@ -48,11 +49,22 @@ public:
     static double cornerRadius(double size) { return size * 0.22; }
     /// Draws the square `size` × `size` centred in `frame`.
     void paint(QPainter& painter, const QRectF& frame) const;
+    /// Draws `square` as this view draws itself, with `picture` (none: the
+    /// placeholder): the face a cover had before it turned over.
+    static void paintFace(QPainter& painter, const QRectF& square, const std::optional<QImage>& picture);
 
     /// Fills `shape` with the image scaled to fill `target` and cropped to
     /// it, keeping its aspect; nothing without an image. The scaled copy is
     /// kept for the next paint at the same size.
     void paintImage(QPainter& painter, const QPainterPath& shape, const QRectF& target) const;
+    /// The same with any picture, scaled afresh: for a face shown a moment.
+    static void paintPicture(QPainter& painter, const QPainterPath& shape, const QRectF& target,
+                             const QImage& picture);
+
+    /// The mean colour of the image shown, each pixel counted by its
+    /// opacity; none without an image (or with one all transparent).
+    const std::optional<Vude::Color>& averageColour() const { return m_averageColour; }
+    static std::optional<Vude::Color> averageColour(const QImage& image);
 
 signals:
     void imageChanged();
@@ -68,6 +80,7 @@ private:
     std::optional<Data> m_data;
     std::uint64_t m_contentHash = 0;
     std::optional<QImage> m_image;
+    std::optional<Vude::Color> m_averageColour;
     std::optional<ArtworkCache::Key> m_loadingKey;
     bool m_undecodable = false;
     mutable QImage m_scaled;

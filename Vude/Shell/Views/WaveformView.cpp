@@ -3,6 +3,7 @@
 #include "VudeUI/Tokens.h"
 #include "VudeUI/qt/QtTokens.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -118,6 +119,15 @@ void WaveformView::paint(QPainter& painter, const QRectF& frame) const
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(capsules, toQColor(Vude::Stone::x200));
+    if (m_fill.isSolid()) {
+        painter.fillPath(capsules, toQColor(m_fill.leading));
+    } else {
+        // Across the whole row, as the preview's bar: the first bar takes the
+        // leading colour, the last the trailing one.
+        QLinearGradient gradient(left, 0, left + row.width, 0);
+        gradient.setColorAt(0, toQColor(m_fill.leading));
+        gradient.setColorAt(1, toQColor(m_fill.trailing));
+        painter.fillPath(capsules, gradient);
+    }
     painter.restore();
 }

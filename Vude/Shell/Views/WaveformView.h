@@ -4,6 +4,9 @@
 // and rest at fixed uneven heights when it is paused or the desktop asks for
 // reduced motion. It reads no audio; its motion is a function of time alone.
 //
+// Its bars take the now-playing look's fill (WaveformFill): one colour, or
+// a gradient across the row, accent until told otherwise.
+//
 // The view is painted by its owner into a frame; it asks for a repaint every
 // display frame, and only while it is shown and animating, so a paused or
 // hidden meter costs nothing. Time comes from the injected clock (steady time
@@ -13,6 +16,7 @@
 #include "VudeKit/ClockSource.h"
 #include "VudeKit/Geometry.h"
 #include "VudeKit/Scheduler.h"
+#include "Vude/Shell/Views/NowPlayingLook.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,6 +68,9 @@ public:
     bool isPlaying() const { return m_isPlaying; }
     void setPlaying(bool playing);
     const Style& style() const { return m_style; }
+    const WaveformFill& fill() const { return m_fill; }
+    /// Paints the bars with `fill` from the next frame on.
+    void setFill(const WaveformFill& fill) { m_fill = fill; }
 
     /// Playing, and the desktop does not ask for reduced motion.
     bool isAnimating() const;
@@ -91,6 +98,7 @@ private:
 
     bool m_isPlaying;
     Style m_style;
+    WaveformFill m_fill = WaveformFill::of(MediaBarStyle::monochrome, std::nullopt);
     Scheduler& m_scheduler;
     const ClockSource& m_clock;
     QPointer<const ReduceMotionSetting> m_reduceMotion;
