@@ -99,6 +99,12 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->nowPlayingChanged(state);
     });
+    m_bridge->setOnNowPlayingLookChange([self](const NowPlayingLook& look) {
+        if (!self)
+            return;
+        for (NotchViewModel* model : self->m_shell->models())
+            model->setNowPlayingLook(look);
+    });
     // The sound outputs into every screen, so an open Desk follows another
     // mixer's switch and outputs that come or go.
     m_bridge->audio().outputChanges().consume(this, [self](const std::vector<AudioOutputDevice>& devices) {
@@ -313,6 +319,7 @@ void AppDelegate::eventLoopWoke()
 void AppDelegate::configureModel(NotchViewModel& model)
 {
     m_routing->install(model);
+    model.setNowPlayingLook(m_bridge->nowPlayingLook());
     model.calendarService = m_calendar;
     model.reduceMotion = m_deps.reduceMotion;
     // Once access is decided, asking again can only explain where to change it.

@@ -6,12 +6,14 @@
 #include "Platform/Core/MainThread.h"
 #include "Platform/Core/XdgPaths.h"
 #include "Platform/Desktop/FocusStateSource.h"
+#include "Platform/Desktop/X11ActiveWindowWatch.h"
 #include "Platform/Input/X11KeyTapBackend.h"
 #include "Platform/Input/X11Keyboard.h"
 #include "Vude/Bridge/ActivityPayloads.h"
 #include "Vude/Bridge/CalendarServiceAdapter.h"
 #include "Vude/Bridge/MediaKeyHandling.h"
 #include "Vude/Bridge/NotificationPillSettings.h"
+#include "Vude/Bridge/NowPlayingSettings.h"
 #include "Vude/Permissions/Permission.h"
 #include "Vude/Permissions/PermissionSystem.h"
 #include "VudeKit/Numbers.h"
@@ -104,6 +106,8 @@ ActivityBridge::Services ActivityBridge::systemServices(Scheduler& scheduler, co
     services.idle = std::make_unique<IdleService>(scheduler, clock);
     services.media = MediaRemoteSource::make(resourcesDirectory(), {.scheduler = scheduler, .clock = clock, .trace = trace});
     services.sounds = std::make_unique<CanberraSoundPlayer>(CanberraSoundPlayer::defaultFolder());
+    if (x11)
+        services.activeWindow = std::make_unique<X11ActiveWindowWatch>(*x11);
     return services;
 }
 
@@ -128,6 +132,7 @@ ActivityBridge::~ActivityBridge()
 {
     if (m_settingsObserver)
         m_settings.removeObserver(*m_settingsObserver);
+    m_idleEnd.cancel();
     // The self-test ends within its timeout; the adapter must outlive it.
     if (m_selfTest.joinable())
         m_selfTest.join();
@@ -138,6 +143,8 @@ ActivityBridge::~ActivityBridge()
     m_services.eventTap->setOnStatusChange({});
     m_services.eventTap->setHandler({});
     m_services.idle->setOnLockEvent({});
+    if (m_services.activeWindow)
+        m_services.activeWindow->setOnChange({});
 }
 
 std::filesystem::path ActivityBridge::resourcesDirectory()
@@ -194,6 +201,7 @@ void ActivityBridge::start()
     }
 
     followPillSettings();
+    followNowPlayingSettings();
     m_services.audio->start();
     m_services.battery->start();
     m_services.focus->start();
@@ -211,6 +219,7 @@ void ActivityBridge::start()
     m_settingsObserver = m_settings.addObserver([this] {
         followSuppressionSetting();
         followPillSettings();
+        followNowPlayingSettings();
     });
 
     m_services.idle->setOnLockEvent([this](ScreenLockEvent event) { handleLock(event); });
@@ -344,6 +353,8 @@ void ActivityBridge::stop()
     if (m_settingsObserver)
         m_settings.removeObserver(*std::exchange(m_settingsObserver, std::nullopt));
     m_bluetoothStart.cancel();
+    m_idleEnd.cancel();
+    watchActiveWindow(false);
     m_services.bluetooth->setOnStackAvailable({});
     if (m_services.media)
         m_services.media->stop();
@@ -628,6 +639,8 @@ void ActivityBridge::handleBattery(const BatteryEvent& event)
 void ActivityBridge::handleFocus(const FocusModeState& state)
 {
     m_coordinator.setFocusActive(state.isActive);
+    m_focusState = state;
+    followNowPlayingLook(NowPlayingSettings::read(m_settings));
     if (m_primed.insert("focus").second || !NotificationPillSettings::read(m_settings).focus.shows())
         return;
     // The pill that announces Focus must pass the gate it announces: with
@@ -738,22 +751,11 @@ void ActivityBridge::handleNowPlaying(const NowPlayingState& state)
     if (m_onNowPlayingChange)
         m_onNowPlayingChange(state);
 
+    const auto settings = NowPlayingSettings::read(m_settings);
     const auto artwork = artworkOf(state);
-    if (state.isPlaying) {
-        // The elapsed time moves several times a second; the pill shows none
-        // of it, so a state that shows the same keeps the payload (and its
-        // identity) instead of presenting it again. The same track with a
-        // new look (its title arriving after its file name, a cover) keeps
-        // its identity too.
-        auto ambient = ActivityPayloads::ambientNowPlaying(state, artwork, freshStamp(m_clock));
-        const auto& standing = m_coordinator.ambient();
-        if (standing && standing->dedupeKey() == ambient.dedupeKey())
-            ambient = ActivityPayloads::ambientNowPlaying(state, artwork, {standing->id(), standing->createdAt()});
-        if (!standing || !ActivityPayloads::showsSame(*standing, ambient))
-            setAmbient(std::move(ambient));
-    } else {
-        setAmbient(std::nullopt);
-    }
+    followNowPlayingVisibility(settings);
+    if (m_nowPlayingShown)
+        followAmbient(state, artwork, settings);
 
     trace(ActivityPayloads::mediaTraceLine(state));
 
@@ -766,12 +768,126 @@ void ActivityBridge::handleNowPlaying(const NowPlayingState& state)
     }
     m_lastMediaItemKey = key;
     m_trackPill.reset();
-    if (m_primed.contains("media")) {
-        trace("media EMIT " + state.title.value_or("-"));
-        m_trackPill = ActivityPayloads::newTrack(state, artwork, m_settings.inactivityTimeout(), freshStamp(m_clock));
-        deliver(*m_trackPill);
-    } else {
+    if (!m_primed.contains("media")) {
         m_primed.insert("media");
         trace("media primed, suppressing first pill");
+        return;
+    }
+    if (!m_nowPlayingShown || !settings.peekOnChange) {
+        trace("media change without a pill: " + std::string(m_nowPlayingShown ? "no peek" : "hidden"));
+        return;
+    }
+    trace("media EMIT " + state.title.value_or("-"));
+    m_trackPill = ActivityPayloads::newTrack(state, artwork, m_settings.inactivityTimeout(), freshStamp(m_clock));
+    deliver(*m_trackPill);
+}
+
+void ActivityBridge::followAmbient(const NowPlayingState& state, const std::optional<Data>& artwork,
+                                   const NowPlayingSettings& settings)
+{
+    const auto& standing = m_coordinator.ambient();
+    if (!state.isPlaying) {
+        // Gone idle: the item stays a while, then goes. A state that still
+        // names an item (paused, another track picked) updates its face.
+        if (!standing)
+            return;
+        if (!state.itemKey().empty())
+            updateAmbient(state, artwork);
+        if (!m_idleEnd.isActive()) {
+            QPointer<QObject> lifetime = m_lifetime.get();
+            m_idleEnd = m_scheduler.after(settings.idleStay, [this, lifetime] {
+                if (lifetime && !m_stopped)
+                    setAmbient(std::nullopt);
+            });
+        }
+        return;
+    }
+    m_idleEnd.cancel();
+    updateAmbient(state, artwork);
+}
+
+void ActivityBridge::updateAmbient(const NowPlayingState& state, const std::optional<Data>& artwork)
+{
+    // The elapsed time moves several times a second; the pill shows none
+    // of it, so a state that shows the same keeps the payload (and its
+    // identity) instead of presenting it again. The same track with a new
+    // look (its title arriving after its file name, a cover) keeps its
+    // identity too.
+    auto ambient = ActivityPayloads::ambientNowPlaying(state, artwork, freshStamp(m_clock));
+    const auto& standing = m_coordinator.ambient();
+    if (standing && standing->dedupeKey() == ambient.dedupeKey())
+        ambient = ActivityPayloads::ambientNowPlaying(state, artwork, {standing->id(), standing->createdAt()});
+    if (!standing || !ActivityPayloads::showsSame(*standing, ambient))
+        setAmbient(std::move(ambient));
+}
+
+void ActivityBridge::followNowPlayingSettings()
+{
+    if (m_stopped)
+        return;
+    const auto settings = NowPlayingSettings::read(m_settings);
+    followNowPlayingLook(settings);
+    const bool wasShown = m_nowPlayingShown;
+    followNowPlayingVisibility(settings);
+    // Back on while something plays: the item returns at once, without a
+    // pill for a track that is not new.
+    if (!wasShown && m_nowPlayingShown && m_nowPlaying.isPlaying)
+        updateAmbient(m_nowPlaying, artworkOf(m_nowPlaying));
+}
+
+void ActivityBridge::watchActiveWindow(bool watch)
+{
+    if (!m_services.activeWindow || watch == m_watchingActiveWindow)
+        return;
+    m_watchingActiveWindow = watch;
+    if (!watch) {
+        m_services.activeWindow->setOnChange({});
+        return;
+    }
+    QPointer<QObject> lifetime = m_lifetime.get();
+    m_services.activeWindow->setOnChange([this, lifetime] {
+        if (lifetime && !m_stopped)
+            followNowPlayingSettings();
+    });
+}
+
+void ActivityBridge::followNowPlayingLook(const NowPlayingSettings& settings)
+{
+    NowPlayingLook look = settings.look(m_focusState);
+    if (look == m_nowPlayingLook)
+        return;
+    m_nowPlayingLook = std::move(look);
+    trace("media look " + m_nowPlayingLook.description());
+    if (m_onNowPlayingLookChange)
+        m_onNowPlayingLookChange(m_nowPlayingLook);
+}
+
+void ActivityBridge::followNowPlayingVisibility(const NowPlayingSettings& settings)
+{
+    watchActiveWindow(settings.enabled && settings.hideWhileSourceActive);
+    std::optional<ActiveWindowOwner> active;
+    if (m_watchingActiveWindow)
+        active = m_services.activeWindow->activeWindow();
+    const bool shown = settings.shows(m_nowPlaying, active);
+    // Switched on, only the player's window in front keeps it away.
+    const bool playerInFront = settings.enabled && !shown;
+    if (playerInFront != m_playerInFront) {
+        m_playerInFront = playerInFront;
+        trace(playerInFront ? "media hidden: its player is in front" : "media back: its player left the front");
+    }
+    if (shown == m_nowPlayingShown)
+        return;
+    m_nowPlayingShown = shown;
+    if (shown)
+        return;
+    // Taken down wherever it stands: the item first, so that taking the
+    // track pill down does not bring it back for a moment.
+    m_idleEnd.cancel();
+    setAmbient(std::nullopt);
+    if (m_trackPill) {
+        const Uuid id = m_trackPill->id();
+        m_trackPill.reset();
+        if (m_coordinator.remove(id))
+            showCurrent();
     }
 }

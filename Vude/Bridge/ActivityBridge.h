@@ -19,7 +19,9 @@
 
 #include "Platform/Audio/SoundPlayer.h"
 #include "Platform/Core/Environment.h"
+#include "Platform/Desktop/ActiveWindowWatch.h"
 #include "Vude/Bridge/BridgeCalendarService.h"
+#include "Vude/Shell/Views/NowPlayingLook.h"
 #include "VudeKit/ActivityCoordinator.h"
 #include "VudeKit/Data.h"
 #include "VudeKit/Scheduler.h"
@@ -52,6 +54,7 @@
 #include <thread>
 #include <vector>
 
+struct NowPlayingSettings;
 class Permission;
 class PermissionSystem;
 class XcbConnection;
@@ -111,6 +114,9 @@ public:
         std::unique_ptr<IdleService> idle;
         std::unique_ptr<NowPlayingSource> media;
         std::unique_ptr<SoundPlayer> sounds;
+        /// Which window is active, for the now-playing item to keep out of
+        /// its player's way; none where the desktop does not say.
+        std::unique_ptr<ActiveWindowWatch> activeWindow;
         /// Kept as long as the services: what they rely on without owning
         /// (the keyboard installed as the standard access probe).
         std::shared_ptr<void> support;
@@ -208,6 +214,14 @@ public:
     {
         m_onNowPlayingChange = std::move(handler);
     }
+    /// Called with every change of how the notch should draw the
+    /// now-playing item (the settings, Focus).
+    void setOnNowPlayingLookChange(std::function<void(const NowPlayingLook&)> handler)
+    {
+        m_onNowPlayingLookChange = std::move(handler);
+    }
+    /// How the notch draws the now-playing item now.
+    const NowPlayingLook& nowPlayingLook() const { return m_nowPlayingLook; }
     /// Called when the now-playing pill that was showing is taken down and
     /// nothing else is left to show, so the shell closes the pill.
     void setOnActivityEnded(std::function<void()> handler) { m_onActivityEnded = std::move(handler); }
@@ -273,6 +287,22 @@ private:
     void handleKeyboardBacklight(double level);
     void handleBluetooth(const BluetoothEvent& event);
     void handleNowPlaying(const NowPlayingState& state);
+    // Keeps the ambient item with `state`: shown while it plays, kept for
+    // the idle stay once it stops.
+    void followAmbient(const NowPlayingState& state, const std::optional<Data>& artwork,
+                       const NowPlayingSettings& settings);
+    // Puts `state` in the ambient slot, keeping the standing item's identity
+    // for the same track.
+    void updateAmbient(const NowPlayingState& state, const std::optional<Data>& artwork);
+    void followNowPlayingSettings();
+    // Takes the now-playing item down when the settings, or its player's
+    // window in front, no longer let it show.
+    void followNowPlayingVisibility(const NowPlayingSettings& settings);
+    // Watches the active window only while the settings ask to keep out of
+    // the player's way.
+    void watchActiveWindow(bool watch);
+    // Hands the shell the look the settings and Focus now give.
+    void followNowPlayingLook(const NowPlayingSettings& settings);
     // Gives the new-track pill of the track playing now the look of `state`,
     // in place.
     void refreshTrackPill(const NowPlayingState& state, const std::optional<Data>& artwork);
@@ -296,6 +326,12 @@ private:
 
     std::vector<std::unique_ptr<QObject>> m_tasks;
     std::optional<std::string> m_lastMediaItemKey;
+    /// Whether the now-playing item may show, as last decided.
+    bool m_nowPlayingShown = true;
+    bool m_watchingActiveWindow = false;
+    bool m_playerInFront = false;
+    /// Ends the ambient item once playback has gone idle.
+    ScheduledTask m_idleEnd;
     /// The new-track pill raised for that key, as last shown.
     std::optional<ActivityPayload> m_trackPill;
     std::set<std::string, std::less<>> m_primed;
@@ -303,6 +339,10 @@ private:
     NowPlayingState m_nowPlaying;
     std::function<void(const NowPlayingState&)> m_onNowPlayingChange;
     std::function<void()> m_onActivityEnded;
+    std::function<void(const NowPlayingLook&)> m_onNowPlayingLookChange;
+    NowPlayingLook m_nowPlayingLook;
+    /// The last Focus state, for the look.
+    FocusModeState m_focusState;
     BuildProfile m_profile = BuildProfile::current();
     std::set<std::string> m_announcedEvents;
     EventTapService::Status m_tapStatus = EventTapService::Status::stopped();

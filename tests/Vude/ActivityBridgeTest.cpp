@@ -1102,7 +1102,9 @@ TEST_F(ActivityBridgeTest, NowPlayingPrimesThenAnnouncesNewTracks)
         EXPECT_NE(presented[i].priority(), ActivityPriority::queued);
 }
 
-TEST_F(ActivityBridgeTest, PausingClearsTheAmbientPill)
+// Once playback goes idle the item stays the idle duration the user set,
+// read when it goes idle; playing again within it keeps the item.
+TEST_F(ActivityBridgeTest, PausingKeepsTheAmbientItemForTheIdleDuration)
 {
     makeBridge();
     int ended = 0;
@@ -1113,20 +1115,142 @@ TEST_F(ActivityBridgeTest, PausingClearsTheAmbientPill)
     ASSERT_EQ(coordinator.current(), presented[0]);
 
     media->publish(playing("One", false));
-    ASSERT_TRUE(waitFor([&] { return ended == 1; }));
+    ASSERT_TRUE(waitForPresented(2));
+    EXPECT_EQ(presented[1].trailing(), T::waveform(false)) << "the item shows it is paused";
+    EXPECT_EQ(presented[1].id(), presented[0].id());
+    scheduler.advance(3s - 1ms);
+    EXPECT_TRUE(coordinator.ambient()) << "still within the 3 s the setting holds by default";
+    scheduler.advance(1ms);
     EXPECT_FALSE(coordinator.ambient());
     EXPECT_FALSE(coordinator.current());
-    EXPECT_EQ(presented.size(), 1u);
+    EXPECT_EQ(ended, 1);
 
-    // Paused while another pill shows: the slot empties, the pill stays.
+    // Playing again within the stay keeps the item.
+    settings.setNowPlayingIdleDuration(10);
     media->publish(playing("One"));
-    ASSERT_TRUE(waitForPresented(2));
-    audioBackend->changeDevice(1, 0.25, false);
-    ASSERT_TRUE(waitForPresented(3));
+    ASSERT_TRUE(waitFor([&] { return coordinator.ambient().has_value(); }));
     media->publish(playing("One", false));
-    ASSERT_TRUE(waitFor([&] { return !coordinator.ambient(); }));
+    ASSERT_TRUE(waitFor([&] { return coordinator.ambient()->trailing() == T::waveform(false); }));
+    scheduler.advance(9s);
+    media->publish(playing("One"));
+    ASSERT_TRUE(waitFor([&] { return coordinator.ambient()->trailing() == T::waveform(true); }));
+    scheduler.advance(5s);
+    EXPECT_TRUE(coordinator.ambient()) << "playing again cancelled the end";
+
+    // Paused while another pill shows: the slot empties after the stay, the
+    // pill stays.
+    audioBackend->changeDevice(1, 0.25, false);
+    ASSERT_TRUE(waitFor([&] { return coordinator.current()->kind() == ActivityKind::sound; }));
+    media->publish(playing("One", false));
+    ASSERT_TRUE(waitFor([&] { return coordinator.ambient()->trailing() == T::waveform(false); }));
+    scheduler.advance(10s);
+    EXPECT_FALSE(coordinator.ambient());
     EXPECT_EQ(coordinator.current()->kind(), ActivityKind::sound);
     EXPECT_EQ(ended, 1);
+}
+
+// Switched off, the item and the pill standing go at once and nothing new
+// shows; switched on again while something plays, the item is back without
+// a pill for a track that is not new.
+TEST_F(ActivityBridgeTest, NowPlayingSwitchedOffTakesItsItemDownAndShowsNothing)
+{
+    makeBridge();
+    int ended = 0;
+    bridge->setOnActivityEnded([&] { ++ended; });
+    startAndSettle();
+    media->publish(playing("One"));
+    media->publish(playing("Two"));
+    ASSERT_TRUE(waitFor([&] { return coordinator.current() && coordinator.current()->title() == "Two" &&
+                                     coordinator.current()->priority() == ActivityPriority::queued; }));
+
+    settings.setNowPlayingEnabled(false);
+    EXPECT_FALSE(coordinator.current());
+    EXPECT_FALSE(coordinator.ambient());
+    EXPECT_EQ(ended, 1);
+
+    const std::size_t before = presented.size();
+    media->publish(playing("Three"));
+    media->publish(playing("Three", false));
+    media->publish(playing("Four"));
+    ASSERT_TRUE(waitFor([&] { return hasLine("media change without a pill: hidden"); }));
+    testsupport::processEvents();
+    EXPECT_EQ(presented.size(), before);
+    EXPECT_FALSE(coordinator.ambient());
+
+    settings.setNowPlayingEnabled(true);
+    ASSERT_EQ(presented.size(), before + 1);
+    EXPECT_EQ(presented.back().title(), "Four");
+    EXPECT_EQ(presented.back().priority(), ActivityPriority::ambient);
+    EXPECT_EQ(coordinator.current(), presented.back());
+}
+
+TEST_F(ActivityBridgeTest, WithoutPeekANewTrackOnlyChangesTheAmbientItem)
+{
+    settings.setNowPlayingPeekOnChange(false);
+    makeBridge();
+    startAndSettle();
+    media->publish(playing("One"));
+    ASSERT_TRUE(waitForPresented(1));
+    media->publish(playing("Two"));
+    ASSERT_TRUE(waitForPresented(2));
+    EXPECT_EQ(presented[1].title(), "Two");
+    EXPECT_EQ(presented[1].priority(), ActivityPriority::ambient);
+    EXPECT_TRUE(hasLine("media change without a pill: no peek"));
+
+    // Back on: the next track peeks.
+    settings.setNowPlayingPeekOnChange(true);
+    media->publish(playing("Three"));
+    ASSERT_TRUE(waitForPresented(4));
+    EXPECT_EQ(presented[3].title(), "Three");
+    EXPECT_EQ(presented[3].priority(), ActivityPriority::queued);
+    for (const auto& payload : presented)
+        EXPECT_FALSE(payload.priority() == ActivityPriority::queued && payload.title() == "Two");
+}
+
+// While the player's own window is active the item keeps out of the way:
+// it goes, a new track raises nothing, and it comes back (without a pill)
+// once another window is active or the user no longer asks for it.
+TEST_F(ActivityBridgeTest, TheItemKeepsOutOfItsPlayersWayWhileItsWindowIsActive)
+{
+    settings.setNowPlayingHideWhileSourceActive(true);
+    makeBridge();
+    int ended = 0;
+    bridge->setOnActivityEnded([&] { ++ended; });
+    startAndSettle();
+    const auto fromPlayer = [](std::string title) {
+        NowPlayingState state = playing(std::move(title));
+        state.bundleIdentifier = "org.example.Player";
+        state.processIdentifier = 4242;
+        return state;
+    };
+    media->publish(fromPlayer("One"));
+    ASSERT_TRUE(waitForPresented(1));
+
+    activeWindow->activate(ActiveWindowOwner{4242, {}});
+    EXPECT_FALSE(coordinator.ambient());
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(hasLine("media hidden: its player is in front"));
+    media->publish(fromPlayer("Two"));
+    ASSERT_TRUE(waitFor([&] { return hasLine("media change without a pill: hidden"); }));
+    EXPECT_EQ(presented.size(), 1u);
+
+    activeWindow->activate(ActiveWindowOwner{1, {"org.gnome.TextEditor"}});
+    ASSERT_EQ(presented.size(), 2u);
+    EXPECT_EQ(presented[1].title(), "Two");
+    EXPECT_EQ(presented[1].priority(), ActivityPriority::ambient);
+    EXPECT_TRUE(hasLine("media back: its player left the front"));
+
+    // Known by its application too; and shown again once the user no
+    // longer asks for it.
+    activeWindow->activate(ActiveWindowOwner{std::nullopt, {"Player"}});
+    EXPECT_FALSE(coordinator.ambient());
+    settings.setNowPlayingHideWhileSourceActive(false);
+    ASSERT_EQ(presented.size(), 3u);
+    EXPECT_EQ(presented[2].title(), "Two");
+    const std::size_t before = presented.size();
+    activeWindow->activate(ActiveWindowOwner{4242, {}});
+    EXPECT_EQ(presented.size(), before) << "no longer watched";
+    EXPECT_TRUE(coordinator.ambient());
 }
 
 TEST_F(ActivityBridgeTest, NothingPlayingAtLaunchStillPrimesOnTheFirstTrack)

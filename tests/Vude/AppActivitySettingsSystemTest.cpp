@@ -1,11 +1,12 @@
 // The real `vude`: what the Sound, Display, Battery, Connectivity, Focus,
-// Calendar and File Tray panes change, changed in the running app through the
-// settings window's keyboard, then the activity caused through the desktop's
-// stand-ins (pactl on the private sound server, brightness keys over a
-// stand-in sysfs panel, python3-dbusmock UPower, power-profiles-daemon,
-// BlueZ and a notification server on private buses, a calendars folder, files
-// seeded into the tray), or read from a hand-written settings file. The pill
-// is checked in the app's trace: shown or not, its texts, and its stay, measured from outside
+// Calendar, File Tray and Now Playing panes change, changed in the running
+// app through the settings window's keyboard, then the activity caused
+// through the desktop's stand-ins (pactl on the private sound server,
+// brightness keys over a stand-in sysfs panel, python3-dbusmock UPower,
+// power-profiles-daemon, BlueZ and a notification server on private buses, a
+// calendars folder, files seeded into the tray, an MPRIS player on the private
+// session bus), or read from a hand-written settings file. The pill is checked
+// in the app's trace: shown or not, its texts, and its stay, measured from outside
 // with a tolerance that holds on a loaded machine (never shorter than asked;
 // at most half a minute longer). A pill that must not show is looked for
 // for a while after the setting is known to be in force; a loaded machine
@@ -13,12 +14,21 @@
 #include "RunningApp.h"
 
 #include "BluezMock.h"
+#include "FakeMprisPlayer.h"
 
+#include "Platform/Input/XcbConnection.h"
+#include "Vude/Shell/Views/NowPlayingLook.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTimeZone>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -29,6 +39,63 @@ using testsupport::MockDBusService;
 constexpr int kAbsenceMs = 8000;
 /// How much longer than asked a pill may stay on a loaded machine.
 constexpr qint64 kStaySlackMs = 30000;
+
+/// The screen is 1440 × 900 and the notch the handler centred on it: the
+/// ambient item's waveform stands right of the middle, near the top.
+const QRect kWaveformArea(721, 0, 280, 50);
+
+/// How far `pixel` is from `colour`: the largest difference of a component.
+int pixelDistance(QRgb pixel, const Vude::Color& colour)
+{
+    return std::max({std::abs(qRed(pixel) - colour.red255()), std::abs(qGreen(pixel) - colour.green255()),
+                     std::abs(qBlue(pixel) - colour.blue255())});
+}
+
+/// Whether some pixel of `area` is within `tolerance` of `colour`.
+bool hasColour(const QImage& image, const QRect& area, const Vude::Color& colour, int tolerance = 8)
+{
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            if (pixelDistance(image.pixel(x, y), colour) <= tolerance)
+                return true;
+    return false;
+}
+
+/// The columns of `area` that hold something lit (the waveform's bars).
+std::pair<int, int> litColumns(const QImage& image, const QRect& area)
+{
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) > 40) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+/// The middle of the first run of at least `length` pixels of exactly
+/// `colour` on the screen, row by row.
+std::optional<QPoint> findRun(const QImage& image, QRgb colour, int length, QRect within = {})
+{
+    if (within.isNull())
+        within = image.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        int run = 0;
+        for (int x = within.left(); x <= within.right() + 1; ++x) {
+            if (x <= within.right() && (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                ++run;
+                continue;
+            }
+            if (run >= length)
+                return QPoint(x - 1 - run / 2, y);
+            run = 0;
+        }
+    }
+    return std::nullopt;
+}
 
 /// The stay of the pill `shown` from the lines that follow it: until the
 /// next line that is not the same pill restyled.
@@ -620,6 +687,35 @@ TEST_F(AppFocusSettings, HiddenLabelStayAndSwitchReachThePills)
     EXPECT_FALSE(nextShown("activity shown focus", kAbsenceMs)) << "a Focus pill while they are off";
 }
 
+// With a track playing, Focus takes the waveform's place while it is on,
+// once the user asks for that; the bars come back when it ends.
+TEST_F(AppFocusSettings, FocusStandsInTheWaveformsPlaceWhenTheUserAsks)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "focus"}});
+    focusSettingsWindow();
+    fakempris::FakePlayer player(buses().sessionAddress(), "fakeplayer", fakempris::song("One"));
+    ASSERT_TRUE(nextShown("activity shown nowPlaying \"One\""));
+    const auto waitForWaveform = [&](bool focusShown) {
+        return testsupport::waitUntil(
+            [&] {
+                const QImage screen = grabScreen();
+                return hasColour(screen, kWaveformArea, Vude::Semantic::slate) == focusShown &&
+                       hasColour(screen, kWaveformArea, Vude::Accent::x500) == !focusShown;
+            },
+            std::chrono::milliseconds(apptest::kDeadlineMs));
+    };
+    ASSERT_TRUE(waitForWaveform(false)) << "no waveform to begin with";
+
+    workControl(focusPane::replaceWaveform, "space", "focusReplaceWaveform", true);
+    setInhibited(true);
+    EXPECT_TRUE(waitForWaveform(true)) << "Focus is on, but the waveform stays";
+    QDir().mkpath("screenshots");
+    grabScreen().save("screenshots/app-focus-in-the-waveforms-place.png");
+    setInhibited(false);
+    EXPECT_TRUE(waitForWaveform(false)) << "Focus is off, but the waveform does not come back";
+}
+
 // MARK: - Calendar
 
 // One calendar of events lasting no time at all, one a second from `from`
@@ -731,6 +827,190 @@ TEST_F(AppTraySettings, TheTrayKeepsAtMostWhatThePaneSays)
     restart({{"VUDE_SEED_TRAY", seed("second", 121)}});
     EXPECT_TRUE(testsupport::waitUntil([&] { return traySize() == 126; }, within))
         << "the tray holds " << traySize();
+}
+
+// MARK: - Now Playing
+
+class AppNowPlayingSettings : public apptest::RunningAppTest {
+protected:
+    /// The player joins the session bus playing `title`.
+    void startPlayer(const QString& title)
+    {
+        player = std::make_unique<fakempris::FakePlayer>(buses().sessionAddress(), "fakeplayer",
+                                                         fakempris::song(title));
+    }
+
+    /// The ambient item of `title` ("activity shown nowPlaying "<title>" /
+    /// "<artist>" waveform playing 3600 s").
+    static QString ambient(const QString& title, bool playing = true)
+    {
+        return "nowPlaying \"" + title + "\" / \"Artist A, Artist B\" waveform" + (playing ? " playing" : "") +
+               " 3600 s";
+    }
+    /// The pill a new track raises, for the inactivity timeout's 10 s.
+    static QString trackPill(const QString& title)
+    {
+        return "nowPlaying \"" + title + "\" / \"Artist A, Artist B\" waveform playing 10 s";
+    }
+
+    std::unique_ptr<fakempris::FakePlayer> player;
+};
+
+// After the search field and the sidebar: the switch and the idle slider,
+// then the three switches (the progress bar's tiles take no focus).
+namespace nowPlayingPane {
+constexpr int enabled = 2, idleDuration = 3, peekOnChange = 4, disableArtworkFlip = 5, hideWhileInFront = 6;
+}
+
+TEST_F(AppNowPlayingSettings, PeekAndSwitchReachTheItem)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "nowPlaying"}});
+    focusSettingsWindow();
+
+    // The first track stands beside the notch without a pill of its own;
+    // the next peeks.
+    startPlayer("One");
+    ASSERT_TRUE(nextShown(ambient("One"))) << "the playing track never showed";
+    player->setMetadata(fakempris::song("Two"));
+    ASSERT_TRUE(nextShown(trackPill("Two"))) << "a new track did not peek";
+
+    // No peek: the next track only changes the item.
+    workControl(nowPlayingPane::peekOnChange, "space", "nowPlayingPeekOnChange", false);
+    player->setMetadata(fakempris::song("Three"));
+    ASSERT_TRUE(nextShown("nowPlaying \"Three\"")) << "the item did not follow the track";
+    EXPECT_FALSE(nextShown(trackPill("Three"), kAbsenceMs)) << "a peek though the user turned it off";
+
+    // Switched off: the item goes at once, and nothing comes back.
+    workControl(nowPlayingPane::enabled - nowPlayingPane::peekOnChange, "space", "nowPlayingEnabled", false);
+    ASSERT_TRUE(nextEnd()) << "the item stayed though Now Playing is off";
+    player->setMetadata(fakempris::song("Four"));
+    EXPECT_FALSE(nextShown("nowPlaying", kAbsenceMs)) << "a now-playing item while it is off";
+}
+
+// With the player's window active (a window of the process that answers
+// for the player on the bus, named by a window manager the test plays), the
+// item keeps out of the way once the user asks for that, and comes back,
+// without a pill, when another window is active.
+TEST_F(AppNowPlayingSettings, TheItemKeepsOutOfTheWayWhileThePlayersWindowIsActive)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "nowPlaying"}});
+    focusSettingsWindow();
+    startPlayer("One");
+    ASSERT_TRUE(nextShown(ambient("One")));
+
+    // The fake player answers on the bus from this process: its window is
+    // one of ours.
+    const auto x11 = XcbConnection::open(xserver.display().toStdString());
+    ASSERT_TRUE(x11);
+    xcb_connection_t* c = x11->connection();
+    const auto atom = [c](const std::string& name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.data()), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x11->rootWindow(), 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const std::uint32_t pid = std::uint32_t(QCoreApplication::applicationPid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    const auto activate = [&](xcb_window_t active) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, x11->rootWindow(), atom("_NET_ACTIVE_WINDOW"),
+                            XCB_ATOM_WINDOW, 32, 1, &active);
+        x11->roundTrip();
+    };
+
+    activate(window);
+    EXPECT_FALSE(nextEnd(kAbsenceMs)) << "the item left though the user did not ask for it";
+
+    workControl(nowPlayingPane::hideWhileInFront, "space", "nowPlayingHideWhileSourceActive", true);
+    ASSERT_TRUE(nextEnd()) << "the item stayed in front of its player";
+    player->setMetadata(fakempris::song("Two"));
+    EXPECT_FALSE(nextShown("nowPlaying", kAbsenceMs)) << "a now-playing item over its player";
+
+    activate(XCB_NONE);
+    const auto back = nextShown("nowPlaying");
+    ASSERT_TRUE(back) << "the item never came back";
+    EXPECT_TRUE(back->text.contains(ambient("Two"))) << back->text.toStdString();
+}
+
+// The progress bar's tiles, found on the screen by what they draw, set the
+// waveform's colours: beside the notch it looks as the chosen tile does,
+// from the cover's colour. The artwork flip's switch reaches the look too.
+TEST_F(AppNowPlayingSettings, TheWaveformLooksLikeTheChosenTile)
+{
+    // A cover of one colour, light enough to be used as it is.
+    const Vude::Color red{0xC8503C};
+    const Vude::Color lighter = WaveformFill::towardsWhite(red, WaveformFill::gradientLift);
+    const Vude::Color accent = Vude::Accent::x500;
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(QColor(0xC8, 0x50, 0x3C));
+    ASSERT_TRUE(cover.save(home.filePath("cover.png")));
+
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "nowPlaying"}});
+    focusSettingsWindow();
+    player = std::make_unique<fakempris::FakePlayer>(
+        buses().sessionAddress(), "fakeplayer",
+        fakempris::song("One", QUrl::fromLocalFile(home.filePath("cover.png")).toString()));
+    ASSERT_TRUE(nextShown(ambient("One")));
+    const auto waitForScreen = [&](const std::function<bool(const QImage&)>& shows) {
+        return testsupport::waitUntil([&] { return shows(grabScreen()); },
+                                      std::chrono::milliseconds(apptest::kDeadlineMs));
+    };
+    EXPECT_TRUE(waitForScreen([&](const QImage& screen) {
+        return hasColour(screen, kWaveformArea, accent) && !hasColour(screen, kWaveformArea, red);
+    })) << "monochrome: the accent";
+
+    // The tiles: the middle one draws the preview's artwork colour, the one
+    // left of it the accent; the third is as far right again.
+    const QImage screen = grabScreen();
+    const auto artworkTile = findRun(screen, qRgb(0x8A, 0x7F, 0x70), 15);
+    ASSERT_TRUE(artworkTile) << "no Artwork tile on the screen";
+    const auto accentTile = findRun(screen, qRgb(0xED, 0xE6, 0xDA), 15,
+                                    QRect(0, artworkTile->y(), artworkTile->x() - 20, 1));
+    ASSERT_TRUE(accentTile) << "no Monochrome tile left of it";
+    const QPoint gradientTile = *artworkTile + (*artworkTile - *accentTile);
+
+    clickControl(*artworkTile, "nowPlayingBarStyle", "colored");
+    EXPECT_TRUE(waitForScreen([&](const QImage& now) {
+        return hasColour(now, kWaveformArea, red) && !hasColour(now, kWaveformArea, accent);
+    })) << "artwork colour: the cover's";
+
+    clickControl(gradientTile, "nowPlayingBarStyle", "gradient");
+    EXPECT_TRUE(waitForScreen([&](const QImage& now) {
+        const auto [first, last] = litColumns(now, kWaveformArea);
+        if (first < 0 || last - first < 10)
+            return false;
+        return hasColour(now, QRect(first, 0, 3, 50), red, 20) && hasColour(now, QRect(last - 2, 0, 3, 50), lighter, 20);
+    })) << "gradient: the cover's colour to a lighter one";
+    QDir().mkpath("screenshots");
+    grabScreen().save("screenshots/app-now-playing-gradient.png");
+
+    workControl(nowPlayingPane::disableArtworkFlip, "space", "nowPlayingDisableArtworkFlip", true);
+    EXPECT_TRUE(traced("media look gradient, no flip"));
+}
+
+// Paused, the item stays the idle duration the slider sets, measured from
+// the pause: never shorter, and on a loaded machine at most the slack more.
+TEST_F(AppNowPlayingSettings, TheItemStaysTheIdleDurationAfterPlaybackStops)
+{
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "nowPlaying"}});
+    focusSettingsWindow();
+    workControl(nowPlayingPane::idleDuration, "End", "nowPlayingIdleDuration", 30);
+
+    startPlayer("One");
+    ASSERT_TRUE(nextShown(ambient("One")));
+    const qint64 paused = sinceLaunch();
+    player->setStatus("Paused");
+    ASSERT_TRUE(nextShown(ambient("One", false))) << "the item did not show the pause";
+    const auto end = nextEnd();
+    ASSERT_TRUE(end) << "the item never left";
+    EXPECT_GE(end->seenAt - paused, 30000 - 500);
+    EXPECT_LE(end->seenAt - paused, 30000 + kStaySlackMs);
 }
 
 } // namespace

@@ -2,12 +2,13 @@
 // An activity bridge over the in-process doubles of every service: a manual
 // clock and scheduler, fake sound server, backlights, battery, Focus source,
 // Bluetooth stack, key tap and access probe, lock monitor, calendar,
-// now-playing source and sound player. The trace goes to a private folder;
+// now-playing source, sound player and active window. The trace goes to a private folder;
 // every payload shown is kept in `presented`.
 
 #include "Platform/Audio/FakeAudioBackend.h"
 #include "Platform/Audio/SoundPlayer.h"
 #include "Platform/Bluetooth/FakeBluetoothBackend.h"
+#include "Platform/Desktop/ActiveWindowWatch.h"
 #include "Platform/Desktop/FocusStateSource.h"
 #include "Platform/Display/FakeBacklight.h"
 #include "Platform/Input/FakeInputAccessProbe.h"
@@ -189,6 +190,7 @@ struct BridgeRig {
         else
             media = nullptr;
         services.sounds = std::move(ownedSounds);
+        services.activeWindow = std::move(ownedActiveWindow);
 
         bridge = std::make_unique<ActivityBridge>(
             coordinator, settings, [this](const ActivityPayload& payload) { presented.push_back(payload); },
@@ -302,6 +304,8 @@ struct BridgeRig {
     FakeNowPlayingSource* media = ownedMedia.get();
     std::unique_ptr<RecordingSoundPlayer> ownedSounds = std::make_unique<RecordingSoundPlayer>();
     RecordingSoundPlayer* sounds = ownedSounds.get();
+    std::unique_ptr<FakeActiveWindowWatch> ownedActiveWindow = std::make_unique<FakeActiveWindowWatch>();
+    FakeActiveWindowWatch* activeWindow = ownedActiveWindow.get();
 
     std::unique_ptr<ActivityBridge> bridge;
     std::vector<ActivityPayload> presented;

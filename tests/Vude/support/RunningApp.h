@@ -14,7 +14,9 @@
 // settings window opened on a pane (VUDE_SETTINGS), the keyboard focus moved
 // with Tab and a control worked with a key (xdotool), or an option tile, which
 // takes no focus, clicked where a capture of the window shows it (ImageMagick's
-// import); then the settings file read until it shows the change.
+// import) or where the screen shows its preview; then the settings file read
+// until it shows the change. What the notch draws is read back from the X
+// server.
 //
 // Every wait is for an event, under a deadline only a fault reaches: the
 // machine may be loaded.
@@ -24,6 +26,8 @@
 #include "PrivatePulseServer.h"
 #include "PrivateXServer.h"
 #include "TestSupport.h"
+
+#include "Platform/Input/XcbConnection.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -231,7 +235,63 @@ protected:
         EXPECT_TRUE(others.isEmpty()) << "also changed: " << others.join(", ").toStdString();
     }
 
+    /// Clicks at `point` on the screen, then waits until the settings file
+    /// holds `wanted` under `setting`: a control the keyboard cannot reach.
+    void clickControl(QPoint point, const QString& setting, const QJsonValue& wanted)
+    {
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
+                             "1"}));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return readSettings().value(setting) == wanted; },
+                                           std::chrono::milliseconds(kDeadlineMs)))
+            << setting.toStdString() << " did not change";
+    }
+
+    /// The whole screen as the X server has it now; null when it answers
+    /// nothing.
+    QImage grabScreen() const
+    {
+        const auto x11 = XcbConnection::open(xserver.display().toStdString());
+        if (!x11)
+            return {};
+        xcb_connection_t* c = x11->connection();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const auto width = screen->width_in_pixels;
+        const auto height = screen->height_in_pixels;
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u),
+                                nullptr),
+            &std::free);
+        if (!reply || reply->depth != 24 || xcb_get_image_data_length(reply.get()) < width * height * 4)
+            return {};
+        return QImage(xcb_get_image_data(reply.get()), width, height, width * 4, QImage::Format_RGB32).copy();
+    }
+
     QString settingsPath() const { return home.filePath(".config/Vude/defaults.json"); }
+
+    /// Milliseconds since the app was launched, on the clock the lines'
+    /// `seenAt` use: for a stay that starts with something the test does.
+    qint64 sinceLaunch() const { return m_launched.elapsed(); }
+
+    /// Waits until a line of the trace contains `text`.
+    bool traced(const QString& text)
+    {
+        return testsupport::waitUntil(
+            [&] {
+                QFile trace(home.filePath("run/vude-diagnostics.log"));
+                return trace.open(QIODevice::ReadOnly) && QString::fromUtf8(trace.readAll()).contains(text);
+            },
+            std::chrono::milliseconds(kDeadlineMs));
+    }
+
+    /// The next end of a pill; none by the deadline.
+    std::optional<ActivityLine> nextEnd(int milliseconds = kDeadlineMs)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (const auto line = nextActivity(int(std::max<qint64>(deadline.remainingTime(), 0))))
+            if (line->isEnd())
+                return line;
+        return std::nullopt;
+    }
 
     testsupport::PrivateXServer xserver;
     testsupport::PrivatePulseServer sound{{{"speakers", "device.description=Speakers"}}};
