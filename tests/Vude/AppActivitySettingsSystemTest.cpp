@@ -97,6 +97,56 @@ std::optional<QPoint> findRun(const QImage& image, QRgb colour, int length, QRec
     return std::nullopt;
 }
 
+/// The columns of `area` on the screen in which `colour` shows, read
+/// through one connection so that a frame of a quick turn is not missed.
+class ColourColumns {
+public:
+    explicit ColourColumns(const QString& display, QRect area)
+        : m_x11(XcbConnection::open(display.toStdString())), m_area(area)
+    {
+    }
+    bool isOpen() const { return m_x11 != nullptr; }
+
+    /// The area as the X server has it now; null when it answers nothing.
+    QImage grab() const
+    {
+        xcb_connection_t* c = m_x11->connection();
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_x11->rootWindow(), std::int16_t(m_area.x()),
+                                              std::int16_t(m_area.y()), std::uint16_t(m_area.width()),
+                                              std::uint16_t(m_area.height()), ~0u),
+                                nullptr),
+            &std::free);
+        if (!reply || reply->depth != 24 ||
+            xcb_get_image_data_length(reply.get()) < m_area.width() * m_area.height() * 4)
+            return {};
+        return QImage(xcb_get_image_data(reply.get()), m_area.width(), m_area.height(), m_area.width() * 4,
+                      QImage::Format_RGB32)
+            .copy();
+    }
+
+    /// How many columns, from the first to the last, hold `colour`; 0 where
+    /// none does.
+    static int width(const QImage& image, const Vude::Color& colour)
+    {
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (pixelDistance(image.pixel(x, y), colour) <= 12) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    }
+
+private:
+    std::unique_ptr<XcbConnection> m_x11;
+    QRect m_area;
+};
+
 /// The stay of the pill `shown` from the lines that follow it: until the
 /// next line that is not the same pill restyled.
 template <typename Next>
@@ -991,6 +1041,81 @@ TEST_F(AppNowPlayingSettings, TheWaveformLooksLikeTheChosenTile)
 
     workControl(nowPlayingPane::disableArtworkFlip, "space", "nowPlayingDisableArtworkFlip", true);
     EXPECT_TRUE(traced("media look gradient, no flip"));
+}
+
+// A new track's cover turns over (the old face narrows to its edge, the new
+// one widens from it) unless the user turns that off: then the new cover
+// simply stands in the old one's place. Each cover is one colour, so a face
+// is measured on the screen by the columns its colour holds. A turn lasts
+// half a second; a loaded machine may paint few of its frames, so the turn
+// need only be seen in one of a few track changes.
+TEST_F(AppNowPlayingSettings, ANewTracksCoverTurnsOverUnlessTheUserSaysNot)
+{
+    const std::vector<Vude::Color> colours{Vude::Color{0xC8503C}, Vude::Color{0x3CC850}, Vude::Color{0x3C50C8},
+                                           Vude::Color{0xC83CB4}, Vude::Color{0xC8B43C}, Vude::Color{0x3CB4C8}};
+    const auto coverOf = [&](std::size_t track) {
+        const QString path = home.filePath(QString("cover-%1.png").arg(track));
+        QImage cover(64, 64, QImage::Format_RGB32);
+        cover.fill(QColor::fromRgb(colours[track].red255(), colours[track].green255(), colours[track].blue255()));
+        EXPECT_TRUE(cover.save(path));
+        return fakempris::song(QString("Track %1").arg(track), QUrl::fromLocalFile(path).toString());
+    };
+
+    writeSettings();
+    launch({{"VUDE_SETTINGS", "nowPlaying"}});
+    focusSettingsWindow();
+    // Without a peek the item changes its face in place: only its cover turns.
+    workControl(nowPlayingPane::peekOnChange, "space", "nowPlayingPeekOnChange", false);
+    player = std::make_unique<fakempris::FakePlayer>(buses().sessionAddress(), "fakeplayer", coverOf(0));
+    ASSERT_TRUE(nextShown(ambient("Track 0")));
+
+    // Left of the screen's middle, near the top: the ambient item's cover.
+    const ColourColumns screen(xserver.display(), QRect(420, 0, 300, 50));
+    ASSERT_TRUE(screen.isOpen());
+    int faceOn = 0;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            faceOn = ColourColumns::width(screen.grab(), colours[0]);
+            return faceOn >= 15;
+        },
+        std::chrono::milliseconds(apptest::kDeadlineMs)))
+        << "the first cover never showed";
+
+    // Changes to `track` and watches until its cover stands face on: whether
+    // a face narrower than most of the cover showed meanwhile; none when the
+    // new cover never stood face on.
+    const auto changeTo = [&](std::size_t track) -> std::optional<bool> {
+        player->setMetadata(coverOf(track));
+        bool narrowed = false;
+        const bool faceOnAgain = testsupport::waitUntil(
+            [&] {
+                const QImage now = screen.grab();
+                const int before = ColourColumns::width(now, colours[track - 1]);
+                const int after = ColourColumns::width(now, colours[track]);
+                for (const int face : {before, after})
+                    narrowed = narrowed || (face > 0 && face < faceOn * 7 / 10);
+                return after >= faceOn && before == 0;
+            },
+            std::chrono::milliseconds(apptest::kDeadlineMs));
+        return faceOnAgain ? std::optional(narrowed) : std::nullopt;
+    };
+
+    bool turned = false;
+    std::size_t track = 1;
+    for (; track <= 3 && !turned; ++track) {
+        const auto narrowed = changeTo(track);
+        ASSERT_TRUE(narrowed) << "the cover of track " << track << " never stood face on";
+        turned = *narrowed;
+    }
+    EXPECT_TRUE(turned) << "no cover turned over in " << track - 1 << " track changes";
+
+    workControl(nowPlayingPane::disableArtworkFlip - nowPlayingPane::peekOnChange, "space",
+                "nowPlayingDisableArtworkFlip", true);
+    for (const std::size_t last = track + 1; track <= last; ++track) {
+        const auto narrowed = changeTo(track);
+        ASSERT_TRUE(narrowed) << "the cover of track " << track << " never stood face on";
+        EXPECT_FALSE(*narrowed) << "the cover of track " << track << " turned though the user turned that off";
+    }
 }
 
 // Paused, the item stays the idle duration the slider sets, measured from
