@@ -11,21 +11,6 @@ namespace {
 // Application ids and window classes are short; anything longer is cut.
 constexpr std::uint32_t kMaxNameUnits = 256;
 
-std::string activeWindowLatin1ToUtf8(std::string_view text)
-{
-    std::string result;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            result += c;
-        } else {
-            result += static_cast<char>(0xC0 | (byte >> 6));
-            result += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return result;
-}
-
 std::string_view propertyText(const xcb_get_property_reply_t& reply)
 {
     return {static_cast<const char*>(xcb_get_property_value(&reply)),
@@ -167,8 +152,8 @@ std::vector<std::string> X11ActiveWindowWatch::namesFromWMClass(std::string_view
     }
     std::vector<std::string> names;
     if (!className.empty())
-        names.push_back(activeWindowLatin1ToUtf8(className));
+        names.push_back(utf8FromLatin1(className));
     if (!instance.empty() && instance != className)
-        names.push_back(activeWindowLatin1ToUtf8(instance));
+        names.push_back(utf8FromLatin1(instance));
     return names;
 }

@@ -15,21 +15,6 @@ using Reply = XcbReply<T>;
 // WM_CLASS is two short names; anything longer is cut at this many bytes.
 constexpr std::uint32_t kMaxClassUnits = 256;
 
-std::string utf8FromLatin1(std::string_view text)
-{
-    std::string result;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            result += c;
-        } else {
-            result += static_cast<char>(0xC0 | (byte >> 6));
-            result += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 X11FrontmostApplication::X11FrontmostApplication(XcbConnection& connection) : m_connection(connection) {}

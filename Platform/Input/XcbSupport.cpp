@@ -42,3 +42,18 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
         return XCB_ATOM_NONE;
     return reply->atom;
 }
+
+std::string utf8FromLatin1(std::string_view text)
+{
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            result += c;
+        } else {
+            result += static_cast<char>(0xC0 | (byte >> 6));
+            result += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return result;
+}

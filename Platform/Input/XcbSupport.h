@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct XcbFree {
     void operator()(void* pointer) const { std::free(pointer); }
@@ -26,3 +27,6 @@ xcb_window_t rootWindowOf(xcb_connection_t* connection, int screenNumber);
 
 /// The atom named `name`, made when missing; XCB_ATOM_NONE when the server is gone.
 xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name);
+
+/// `text`, a STRING property (ISO 8859-1, as X defines it), in UTF-8.
+std::string utf8FromLatin1(std::string_view text);
