@@ -9,6 +9,7 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <type_traits>
@@ -19,7 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-using Models = VudeSchemaV1::Models;
+using Models = VudeSchema::Models;
 using TraceSink = CloudMirror::TraceSink;
 
 constexpr std::string_view kCreateMirrorTable =
@@ -162,13 +163,37 @@ struct FieldCodec<std::optional<Value>> {
     }
 };
 
+template <typename Value>
+struct IsOptionalField : std::false_type {};
+template <typename Value>
+struct IsOptionalField<std::optional<Value>> : std::true_type {};
+
+/// Whether `name` is an attribute a later schema added to `Model`.
+template <StoredModel Model>
+bool isLaterAttribute(std::string_view name)
+{
+    if constexpr (requires { ModelTraits<Model>::laterAttributes; }) {
+        const auto& later = ModelTraits<Model>::laterAttributes;
+        return std::find(later.begin(), later.end(), name) != later.end();
+    } else {
+        return false;
+    }
+}
+
 template <StoredModel Model>
 json fieldsOf(const AttributeValues<Model>& values)
 {
     json fields = json::object();
     forEachAttribute<Model>([&](auto index, const auto& attribute) {
         using Value = typename std::decay_t<decltype(attribute)>::value_type;
-        fields[std::string(attribute.name)] = FieldCodec<Value>::to(std::get<decltype(index)::value>(values));
+        const auto& value = std::get<decltype(index)::value>(values);
+        // A later attribute that holds nothing is left out: the record, and
+        // its digest, stay what an earlier version made of the row.
+        if constexpr (IsOptionalField<Value>::value) {
+            if (!value && isLaterAttribute<Model>(attribute.name))
+                return;
+        }
+        fields[std::string(attribute.name)] = FieldCodec<Value>::to(value);
     });
     return fields;
 }
@@ -667,7 +692,29 @@ Expected<std::string, std::string> upsertSQL(bool update)
     return sql;
 }
 
-enum class Applied { applied, keptLocal };
+enum class Applied { applied, keptLocal, keptNewerText };
+
+/// A note revision's text is its device's: another install writes the row
+/// only to move it to another note (the de-duplicator does), carrying the
+/// text as it last had it. Such a version never takes back a newer text:
+/// whichever of the two was edited later keeps its text, and the move stands.
+template <StoredModel Model>
+bool holdsNewerText(const AttributeValues<Model>& local, const CloudRecord& record)
+{
+    if constexpr (std::is_same_v<Model, SyncedNoteRevision>) {
+        const auto edited = record.fields.find("editedAt");
+        const auto theirs = edited == record.fields.end() ? std::nullopt : FieldCodec<Date>::from(*edited);
+        Date ours = kDistantPast;
+        forEachAttribute<Model>([&](auto index, const auto& attribute) {
+            if (attribute.name == "editedAt")
+                if constexpr (std::is_same_v<std::decay_t<decltype(std::get<decltype(index)::value>(local))>, Date>)
+                    ours = std::get<decltype(index)::value>(local);
+        });
+        return theirs && ours > *theirs;
+    } else {
+        return false;
+    }
+}
 
 template <StoredModel Model>
 Expected<Applied, std::string> applyUpsert(SqliteDatabase& database, const CloudRecord& record,
@@ -685,6 +732,12 @@ Expected<Applied, std::string> applyUpsert(SqliteDatabase& database, const Cloud
     }
     AttributeValues<Model> values = *existing ? (*existing)->values : attributeValues(Model());
     assignFields<Model>(values, record.fields);
+    // What the record says, for the bookkeeping: a row kept newer than it
+    // differs from it, so it goes out again, stamped after it.
+    const std::int64_t receivedDigest = digestOf(fieldsOf<Model>(values), record.parent);
+    const bool keepText = *existing && holdsNewerText<Model>((*existing)->values, record);
+    if (keepText)
+        values = (*existing)->values;
 
     std::optional<std::int64_t> noteKey;
     if constexpr (hasNote<Model>) {
@@ -720,10 +773,14 @@ Expected<Applied, std::string> applyUpsert(SqliteDatabase& database, const Cloud
     if (auto ran = run.run(); !ran)
         return unexpected(ran.error());
 
-    ShadowRow row{record.recordType, record.version(), digestOf(fieldsOf<Model>(values), record.parent), false,
-                  record.parent};
+    ShadowRow row{record.recordType, record.version(), receivedDigest, false, record.parent};
     if (auto written = writeShadow(database, record.recordName, row); !written)
         return unexpected(written.error());
+    if (keepText) {
+        if (auto listed = listAgain(database, record.recordName, record.recordType); !listed)
+            return unexpected(listed.error());
+        return Applied::keptNewerText;
+    }
     return Applied::applied;
 }
 
@@ -1096,9 +1153,9 @@ CloudMirror::PassOutcome CloudMirror::runPass()
                         applied = unexpected(upserted.error());
                         return;
                     }
-                    if (*upserted == Applied::applied)
+                    if (*upserted != Applied::keptLocal)
                         ++outcome.applied;
-                    else
+                    if (*upserted != Applied::applied)
                         outcome.changedLocally = true;
                 }
             };

@@ -330,17 +330,58 @@ std::shared_ptr<SyncedNote> DidoDivuzerore::fetchScratchNote()
     return notes->front();
 }
 
+std::optional<std::vector<std::shared_ptr<SyncedNoteRevision>>> DidoDivuzerore::scratchNoteRevisions()
+{
+    // A failed look-up counts as no note.
+    auto notes = m_context->fetch<SyncedNote>(scratchNoteID);
+    if (!notes)
+        return std::nullopt;
+    std::vector<std::shared_ptr<SyncedNoteRevision>> revisions;
+    for (const auto& note : *notes)
+        revisions.insert(revisions.end(), note->revisions().begin(), note->revisions().end());
+    if (auto all = m_context->fetchAll<SyncedNoteRevision>()) {
+        for (const auto& revision : *all)
+            if (!revision->note())
+                revisions.push_back(revision);
+    }
+    if (notes->empty() && revisions.empty())
+        return std::nullopt;
+    return revisions;
+}
+
 void DidoDivuzerore::refreshNote()
 {
-    const auto note = fetchScratchNote();
-    auto resolution = ScratchNote::resolve(note.get(), m_deviceID, m_merger);
+    // Every row of the note is read: two devices may each have made one
+    // before they met (the de-duplicator joins them later), and a revision
+    // whose row went still holds its device's text.
+    const auto stored = scratchNoteRevisions();
+    std::optional<std::vector<const SyncedNoteRevision*>> revisions;
+    if (stored) {
+        revisions.emplace();
+        for (const auto& revision : *stored)
+            revisions->push_back(revision.get());
+    }
+    auto resolution = ScratchNote::resolve(revisions, m_deviceID, m_merger);
+    // With no other device's text in it, the shown text grew from what the
+    // last one did.
+    std::optional<ScratchNote::Ancestry> took = std::move(resolution.took);
+    if (!took && stored && !stored->empty() && !m_noteShown.empty())
+        took = m_noteShown.back().took;
+    ScratchNote::Shown shown{resolution.text, std::move(took)};
+    if (m_noteShown.empty() || !(m_noteShown.back() == shown)) {
+        // The oldest stays: it is what an edit begun before all of these
+        // grew from.
+        if (m_noteShown.size() == kNoteShownKept)
+            m_noteShown.erase(m_noteShown.begin() + 1);
+        m_noteShown.push_back(std::move(shown));
+    }
     if (publish(m_noteText, std::move(resolution.text)))
         emit noteTextChanged();
     if (resolution.hadConflict && publish(m_noteHadConflict, *resolution.hadConflict))
         emit noteHadConflictChanged();
 }
 
-void DidoDivuzerore::saveNote(const std::string& text)
+void DidoDivuzerore::saveNote(const std::string& text, const std::optional<std::string>& typedInto)
 {
     const Date now = m_clock.now();
     auto note = fetchScratchNote();
@@ -353,15 +394,40 @@ void DidoDivuzerore::saveNote(const std::string& text)
     const auto& revisions = note->revisions();
     const auto mine = std::find_if(revisions.begin(), revisions.end(),
                                    [&](const auto& revision) { return ScratchNote::isSameDevice(revision->deviceID, m_deviceID); });
+    std::shared_ptr<SyncedNoteRevision> revision;
     if (mine != revisions.end()) {
-        (*mine)->text = text;
-        (*mine)->editedAt = now;
+        revision = *mine;
+        revision->text = text;
+        revision->editedAt = now;
     } else {
-        auto revision = std::make_shared<SyncedNoteRevision>(Uuid::random(), text, now, m_deviceID);
+        revision = std::make_shared<SyncedNoteRevision>(Uuid::random(), text, now, m_deviceID);
         revision->setNote(note);
         m_context->insert(revision);
     }
+    // The text was typed into a text shown here, which took in a revision of
+    // the other device (and what that grew from): the two agree on it from
+    // now on. An edit begun before the newest text was shown and saved after
+    // (the editor keeps what is being typed) did not take that one in:
+    // claiming it did would lose the other's change. A text not known here
+    // counts as the oldest shown since the last save.
+    std::optional<ScratchNote::Ancestry> took;
+    bool missedNewest = false;
+    if (!m_noteShown.empty()) {
+        std::size_t shown = m_noteShown.size() - 1;
+        if (typedInto) {
+            while (shown > 0 && m_noteShown[shown].text != *typedInto)
+                --shown;
+        }
+        took = m_noteShown[shown].took;
+        missedNewest = !(m_noteShown.back().took == took);
+    }
+    if (took)
+        revision->ancestry = ScratchNote::encodeAncestry(*took);
+    m_noteShown.assign(1, ScratchNote::Shown{text, std::move(took)});
     if (publish(m_noteText, text))
         emit noteTextChanged();
     saveChanges();
+    // The other device's newer text is shown with this one.
+    if (missedNewest)
+        refreshNote();
 }

@@ -13,11 +13,13 @@
 
 #include "VudeKit/ClockSource.h"
 #include "VudeSync/NoteMerge.h"
+#include "VudeSync/ScratchNote.h"
 #include "VudeSync/Snapshots.h"
 
 #include <QMetaObject>
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +29,7 @@
 
 class ModelContext;
 class SyncedNote;
+class SyncedNoteRevision;
 
 class DidoDivuzerore final : public QObject {
     Q_OBJECT
@@ -84,7 +87,9 @@ public:
     void removeShortcut(const Uuid& id);
 
     /// Writes `text` as this device's revision of the scratch note and shows it.
-    void saveNote(const std::string& text);
+    /// `typedInto`: the note as it was shown when the edit began (a text
+    /// this repository published); none is the note shown now.
+    void saveNote(const std::string& text, const std::optional<std::string>& typedInto = std::nullopt);
 
 signals:
     void todosChanged();
@@ -116,6 +121,9 @@ private:
     template <typename Model, typename MakeSnapshot>
     auto snapshotsOf(std::string_view what, MakeSnapshot&& makeSnapshot, bool* fetched = nullptr);
     std::shared_ptr<SyncedNote> fetchScratchNote();
+    /// The revisions of every note row with the scratch note's identity, and
+    /// those whose note is gone; none when there is no note.
+    std::optional<std::vector<std::shared_ptr<SyncedNoteRevision>>> scratchNoteRevisions();
     void trace(const std::string& line) const;
 
     std::unique_ptr<ModelContext> m_context;
@@ -137,4 +145,9 @@ private:
     std::vector<ShortcutSnapshot> m_shortcuts;
     std::string m_noteText;
     bool m_noteHadConflict = false;
+    /// The texts shown since the last save (that one first), each with what
+    /// it grew from: the next save records what the text it was typed into
+    /// grew from.
+    std::vector<ScratchNote::Shown> m_noteShown;
+    static constexpr std::size_t kNoteShownKept = 8;
 };

@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int64_t kApplicationID = ModelContainer::applicationID;
@@ -49,8 +51,8 @@ std::string schemaDefinition()
 {
     std::string sql = "CREATE TABLE Z_METADATA (Z_KEY TEXT PRIMARY KEY, Z_VALUE TEXT NOT NULL);\n";
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((sql += tableDefinition<std::tuple_element_t<I, VudeSchemaV1::Models>>()), ...);
-    }(std::make_index_sequence<std::tuple_size_v<VudeSchemaV1::Models>>{});
+        ((sql += tableDefinition<std::tuple_element_t<I, VudeSchema::Models>>()), ...);
+    }(std::make_index_sequence<std::tuple_size_v<VudeSchema::Models>>{});
     return sql;
 }
 
@@ -70,7 +72,7 @@ Expected<void, std::string> createSchemaIfEmpty(SqliteDatabase& database)
     if (tableCount->value_or(0) == 0) {
         std::string sql = schemaDefinition();
         sql += "INSERT INTO Z_METADATA VALUES ('" + std::string(kVersionKey) + "', '"
-            + VudeSchemaV1::versionIdentifier.toString() + "');\n";
+            + VudeSchema::versionIdentifier.toString() + "');\n";
         sql += "PRAGMA application_id = " + std::to_string(kApplicationID) + ";";
         auto created = database.execute(sql);
         if (!created) {
@@ -105,7 +107,17 @@ Expected<bool, std::string> checkOwnership(SqliteDatabase& database)
     return hasTables;
 }
 
-Expected<void, std::string> checkExistingSchema(SqliteDatabase& database)
+/// The steps of the migration plan, each written out as it was when that
+/// version came: what a stage does must not change with later schemas.
+std::string_view stageSQL(const MigrationStage& stage)
+{
+    if (stage.from == VudeSchemaV1::versionIdentifier && stage.to == VudeSchemaV2::versionIdentifier)
+        return "ALTER TABLE \"SyncedNoteRevision\" ADD COLUMN \"ancestry\" TEXT;";
+    return {};
+}
+
+/// The schema version the store says it has.
+Expected<SchemaVersion, std::string> storedVersion(SqliteDatabase& database)
 {
     auto statement = database.prepare("SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = ?");
     if (!statement)
@@ -120,12 +132,61 @@ Expected<void, std::string> checkExistingSchema(SqliteDatabase& database)
     const auto version = SchemaVersion::parse(text);
     if (!version)
         return unexpected("The store's schema version \"" + text + "\" cannot be read.");
-    if (*version == VudeSchemaV1::versionIdentifier)
+    return *version;
+}
+
+/// Accepts the current version and every earlier one the migration plan
+/// lists (it is brought up to date when it opens); anything else, a newer
+/// version above all, is left untouched.
+Expected<void, std::string> checkExistingSchema(SqliteDatabase& database)
+{
+    auto version = storedVersion(database);
+    if (!version)
+        return unexpected(version.error());
+    const auto& known = VudeMigrationPlan::schemas;
+    if (std::find(known.begin(), known.end(), *version) != known.end())
         return {};
-    // Only a version the migration plan lists could be migrated, and the plan
-    // has no custom stages; anything else is left untouched.
     return unexpected("The store has schema version " + version->toString() + ", which this version of Vude ("
-                      + VudeSchemaV1::versionIdentifier.toString() + ") cannot open.");
+                      + VudeSchema::versionIdentifier.toString() + ") cannot open.");
+}
+
+/// Brings a store of an earlier version up to the current one, stage by
+/// stage, in one write transaction: another process opening it at once finds
+/// it either as it was or migrated, and a failure leaves it as it was.
+Expected<void, std::string> migrateToCurrentSchema(SqliteDatabase& database)
+{
+    if (auto current = storedVersion(database); current && *current == VudeSchema::versionIdentifier)
+        return {};
+    auto begun = database.execute("BEGIN IMMEDIATE");
+    if (!begun)
+        return unexpected(begun.error());
+    const auto fail = [&database](const std::string& error) -> Expected<void, std::string> {
+        (void)database.execute("ROLLBACK");
+        return unexpected("Could not bring the store up to date: " + error);
+    };
+    auto version = storedVersion(database);
+    if (!version)
+        return fail(version.error());
+    while (!(*version == VudeSchema::versionIdentifier)) {
+        const auto stage = std::find_if(VudeMigrationPlan::stages.begin(), VudeMigrationPlan::stages.end(),
+                                        [&](const MigrationStage& each) { return each.from == *version; });
+        if (stage == VudeMigrationPlan::stages.end())
+            return fail("no step from schema version " + version->toString());
+        if (auto stepped = database.execute(stageSQL(*stage)); !stepped)
+            return fail(stepped.error());
+        auto recorded = database.prepare("UPDATE Z_METADATA SET Z_VALUE = ? WHERE Z_KEY = ?");
+        if (!recorded)
+            return fail(recorded.error());
+        const std::string to = stage->to.toString();
+        recorded->bindText(1, to);
+        recorded->bindText(2, kVersionKey);
+        if (auto ran = recorded->run(); !ran)
+            return fail(ran.error());
+        *version = stage->to;
+    }
+    if (auto committed = database.execute("COMMIT"); !committed)
+        return fail(committed.error());
+    return {};
 }
 
 /// The store holds the user's notes and to-dos, and its write-ahead log the
@@ -188,6 +249,8 @@ Expected<std::unique_ptr<ModelContainer>, std::string> ModelContainer::open(Mode
     auto checked = checkExistingSchema(*database);
     if (!checked)
         return unexpected(checked.error());
+    if (auto migrated = migrateToCurrentSchema(*database); !migrated)
+        return unexpected("Could not open the store at " + configuration.url.string() + ": " + migrated.error());
     return std::unique_ptr<ModelContainer>(new ModelContainer(std::move(configuration), std::move(*database)));
 }
 

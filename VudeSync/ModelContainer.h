@@ -37,16 +37,17 @@ public:
     static constexpr std::int64_t applicationID = 0x56756465;
 
     /// Opens the store, creating it with the current schema when the file is
-    /// new or empty. Fails, leaving the file as it was, when the file is not a
-    /// database, belongs to another program, or was written with a schema
-    /// version the migration plan does not know.
+    /// new or empty, and bringing one of an earlier schema version up to date
+    /// (every row kept). Fails, leaving the file as it was, when the file is
+    /// not a database, belongs to another program, or was written with a
+    /// schema version the migration plan does not know (a newer one).
     static Expected<std::unique_ptr<ModelContainer>, std::string> open(ModelConfiguration configuration);
 
     ~ModelContainer() override;
 
     const ModelConfiguration& configuration() const { return m_configuration; }
     bool isMirrored() const { return m_configuration.cloudContainerID.has_value(); }
-    SchemaVersion schemaVersion() const { return VudeSchemaV1::versionIdentifier; }
+    SchemaVersion schemaVersion() const { return VudeSchema::versionIdentifier; }
 
     /// A fresh context over the store, with its own connection.
     std::unique_ptr<ModelContext> makeContext();

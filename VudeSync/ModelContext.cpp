@@ -131,7 +131,7 @@ struct ModelContext::State {
     SqliteDatabase database;
     std::string openError;
     std::uint64_t generation = 0;
-    EntityStates<VudeSchemaV1::Models>::type entities;
+    EntityStates<VudeSchema::Models>::type entities;
 
     template <StoredModel Model>
     EntityState<Model>& entity()
@@ -151,8 +151,8 @@ struct ModelContext::State {
     static void forEachModel(Visitor&& visit)
     {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (visit(std::type_identity<std::tuple_element_t<I, VudeSchemaV1::Models>>{}, I), ...);
-        }(std::make_index_sequence<std::tuple_size_v<VudeSchemaV1::Models>>{});
+            (visit(std::type_identity<std::tuple_element_t<I, VudeSchema::Models>>{}, I), ...);
+        }(std::make_index_sequence<std::tuple_size_v<VudeSchema::Models>>{});
     }
 
     // --- Reading ---------------------------------------------------------
@@ -628,7 +628,7 @@ struct ModelContext::State {
     {
         if (!openError.empty())
             return unexpected(openError);
-        std::array<EntityPlan, std::tuple_size_v<VudeSchemaV1::Models>> plans;
+        std::array<EntityPlan, std::tuple_size_v<VudeSchema::Models>> plans;
         bool anything = false;
         forEachModel([&]<typename Model>(std::type_identity<Model>, std::size_t index) {
             plans[index] = plan<Model>();

@@ -18,9 +18,13 @@ struct NoteMerge {
     /// Two line feeds, "--- conflicted copy ---", two line feeds: 27 characters.
     static constexpr std::string_view separator = "\n\n--- conflicted copy ---\n\n";
 
-    std::string merge(const std::optional<std::string>& base, const std::string& local,
-                      const std::string& remote) const;
+    /// Which side's part of a conflict goes first: by text, or a side fixed
+    /// by the caller (the same on every device, such as by device).
+    enum class Order { byText, localFirst, remoteFirst };
+
+    std::string merge(const std::optional<std::string>& base, const std::string& local, const std::string& remote,
+                      Order order = Order::byText) const;
     /// Whether merge() with the same arguments yields a text holding the separator.
-    bool wouldConflict(const std::optional<std::string>& base, const std::string& local,
-                       const std::string& remote) const;
+    bool wouldConflict(const std::optional<std::string>& base, const std::string& local, const std::string& remote,
+                       Order order = Order::byText) const;
 };

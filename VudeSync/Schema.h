@@ -71,6 +71,13 @@ public:
     std::string text;
     Date editedAt = kDistantPast;
     std::string deviceID;
+    /// The texts this one grew from, newest first, as a JSON list of
+    /// {"deviceID", "text"}: the other device's text that the shown note took
+    /// in when this was saved, then the text of this device that one had
+    /// taken in, and so on back (ScratchNote::Ancestry). None until this
+    /// device saves a text that took another's in. The next merge of the two
+    /// revisions starts from the newest text both grew from.
+    std::optional<std::string> ancestry;
 
     std::shared_ptr<SyncedNote> note() const { return m_note.lock(); }
     /// Moves the revision to `note` (none detaches it), keeping both ends in
@@ -142,7 +149,12 @@ struct ModelTraits<SyncedNoteRevision> {
     static constexpr std::string_view entityName = "SyncedNoteRevision";
     static constexpr auto attributes = std::make_tuple(
         attribute("uuid", &SyncedNoteRevision::uuid), attribute("text", &SyncedNoteRevision::text),
-        attribute("editedAt", &SyncedNoteRevision::editedAt), attribute("deviceID", &SyncedNoteRevision::deviceID));
+        attribute("editedAt", &SyncedNoteRevision::editedAt), attribute("deviceID", &SyncedNoteRevision::deviceID),
+        attribute("ancestry", &SyncedNoteRevision::ancestry));
+    /// Added by a later version: left out of what the cloud mirror sends and
+    /// digests while they hold nothing, so a row of an earlier store reads
+    /// exactly as it did.
+    static constexpr std::array<std::string_view, 1> laterAttributes{"ancestry"};
     /// The to-one end of the note relationship: the note's store key, and the
     /// revision goes when its note goes.
     static constexpr std::string_view noteColumn = "note";
@@ -183,9 +195,15 @@ struct MigrationStage {
     SchemaVersion to;
 };
 
-/// The schema's one version.
+/// The schema's first version: a note revision without its ancestry.
 struct VudeSchemaV1 {
     static constexpr SchemaVersion versionIdentifier{1, 0, 0};
+};
+
+/// The current version: the first, and each note revision keeps the texts it
+/// grew from (ancestry).
+struct VudeSchemaV2 {
+    static constexpr SchemaVersion versionIdentifier{1, 1, 0};
     /// The model types, in this order.
     using Models = std::tuple<SyncedTodo, SyncedNote, SyncedNoteRevision, SyncedTimer, SyncedShortcut>;
     static constexpr std::array<std::string_view, 5> modelNames{
@@ -194,8 +212,15 @@ struct VudeSchemaV1 {
         ModelTraits<SyncedShortcut>::entityName};
 };
 
-/// Every schema version the store can meet, and no custom step between them.
+/// The schema a store is opened with.
+using VudeSchema = VudeSchemaV2;
+
+/// Every schema version the store can meet, oldest first, and the steps
+/// between them: a store of an earlier version is brought up to the current
+/// one when it opens, keeping every row.
 struct VudeMigrationPlan {
-    static constexpr std::array<SchemaVersion, 1> schemas{VudeSchemaV1::versionIdentifier};
-    static constexpr std::array<MigrationStage, 0> stages{};
+    static constexpr std::array<SchemaVersion, 2> schemas{VudeSchemaV1::versionIdentifier,
+                                                          VudeSchemaV2::versionIdentifier};
+    static constexpr std::array<MigrationStage, 1> stages{
+        MigrationStage{VudeSchemaV1::versionIdentifier, VudeSchemaV2::versionIdentifier}};
 };

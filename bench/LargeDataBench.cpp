@@ -367,7 +367,9 @@ NotesBinding notesBinding(const std::shared_ptr<DidoDivuzerore>& repository)
     NotesBinding binding;
     binding.editable = true;
     binding.text = [repository] { return repository->noteText(); };
-    binding.setText = [repository](const std::string& text) { repository->saveNote(text); };
+    binding.setText = [repository](const std::string& text, const std::string& typedInto) {
+        repository->saveNote(text, typedInto);
+    };
     binding.onCommit = [] {};
     return binding;
 }

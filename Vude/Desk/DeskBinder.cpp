@@ -187,9 +187,9 @@ NotesBinding DeskBinder::notes() const
     binding.text = [model = m_weakModel] {
         return model && model->repository ? model->repository->noteText() : std::string();
     };
-    binding.setText = [model = m_weakModel](const std::string& text) {
+    binding.setText = [model = m_weakModel](const std::string& text, const std::string& typedInto) {
         if (model && model->repository)
-            model->repository->saveNote(text);
+            model->repository->saveNote(text, typedInto);
     };
     binding.onCommit = [model = m_weakModel] {
         if (model && model->repository) {

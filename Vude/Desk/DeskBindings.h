@@ -77,8 +77,9 @@ struct NotesBinding {
     bool editable = false;
     /// The note as it is now ("" without a repository), read when called.
     std::function<std::string()> text;
-    /// Saves an edit as this computer's revision of the note.
-    std::function<void(const std::string& text)> setText;
+    /// Saves an edit as this computer's revision of the note; `typedInto`
+    /// is the note as `text` last had from it, what the edit was made in.
+    std::function<void(const std::string& text, const std::string& typedInto)> setText;
     /// Stores the current text again (when the widget is hidden).
     std::function<void()> onCommit;
 };

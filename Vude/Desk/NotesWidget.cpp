@@ -85,6 +85,7 @@ void NotesWidget::bind(const WidgetBinding& binding)
     if (m_edited && m_binding.editable)
         return;
     std::string incoming = callHanded(m_binding.text);
+    m_taken = incoming;
     // Mostly the very text just saved: a compare, not a conversion and a
     // walk over the whole document.
     if (m_holds && *m_holds == incoming)
@@ -237,9 +238,13 @@ void NotesWidget::save()
     if (!m_edited || !m_binding.editable)
         return;
     m_edited = false;
-    // Set before the save, which republishes the note at once.
+    // What was typed goes with the note it was typed into: one published
+    // while the edit waited was not taken in. Copied first: the save
+    // republishes the note at once, which sets it again.
+    std::string typedInto = m_taken;
+    // Set before the save for the same reason.
     m_holds = text().toStdString();
-    callHanded(m_binding.setText, *m_holds);
+    callHanded(m_binding.setText, *m_holds, std::move(typedInto));
     callHanded(m_binding.onCommit);
 }
 

@@ -89,6 +89,8 @@ private:
     bool m_applying = false;
     /// Typed and not saved yet.
     bool m_edited = false;
+    /// The note as last put into the editor.
+    std::string m_taken;
     ScheduledTask m_saveTask;
     /// What the editor holds (or is loading), as saved; none once typed into.
     std::optional<std::string> m_holds;

@@ -256,7 +256,7 @@ std::vector<Row> bindingTable()
         {WidgetID::notes,
          [](DeskRig& rig, Services&, const DeskBinder& binder) {
              const NotesBinding notes = binder.notes();
-             notes.setText("Call the plumber");
+             notes.setText("Call the plumber", "");
              EXPECT_EQ(rig.repository->noteText(), "Call the plumber");
              EXPECT_EQ(notes.text(), "Call the plumber");
              rig.repository->saveNote("Edited elsewhere");
@@ -267,7 +267,7 @@ std::vector<Row> bindingTable()
          [](DeskRig&, const DeskBinder& binder) {
              const NotesBinding notes = binder.notes();
              EXPECT_EQ(notes.text(), "");
-             notes.setText("lost nowhere");
+             notes.setText("lost nowhere", "");
              notes.onCommit();
              EXPECT_EQ(notes.text(), "");
          }},

@@ -238,9 +238,10 @@ TEST_F(DeskRebindQtTest, Notes)
         NotesBinding binding;
         binding.editable = true;
         binding.text = [&note] { return note; };
-        binding.setText = [&note, inner = rebinder.closure<const std::string&>("setText")](const std::string& text) {
+        binding.setText = [&note, inner = rebinder.closure<const std::string&, const std::string&>("setText")](
+                              const std::string& text, const std::string& typedInto) {
             note = text;
-            inner(text);
+            inner(text, typedInto);
         };
         binding.onCommit = rebinder.closure<>("onCommit");
         return WidgetBinding(binding);

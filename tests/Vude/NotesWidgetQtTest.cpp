@@ -104,9 +104,10 @@ protected:
         NotesBinding binding;
         binding.editable = true;
         binding.text = [this] { return note; };
-        binding.setText = [this](const std::string& text) {
+        binding.setText = [this](const std::string& text, const std::string& into) {
             note = text;
             saves.push_back("set " + text);
+            typedInto.push_back(into);
         };
         binding.onCommit = [this] { saves.push_back("commit " + note); };
         widget->bind(binding);
@@ -115,6 +116,8 @@ protected:
     DeskRig rig;
     std::string note;
     std::vector<std::string> saves;
+    /// What each save said its text was typed into.
+    std::vector<std::string> typedInto;
     std::unique_ptr<NotesWidget> widget;
 };
 
@@ -168,6 +171,7 @@ TEST_F(NotesWidgetQtTest, TheRepublishedNoteKeepsTheCursorAndTheUndoHistoryAndSa
     EXPECT_EQ(notes.text(), "hello world");
     rig.scheduler.advance(NotesWidget::savePause);
     EXPECT_EQ(note, "hello world");
+    EXPECT_EQ(typedInto, std::vector<std::string>{""}) << "typed into the note shown before, not the one that waited";
     QTextCursor cursor = notes.editor()->textCursor();
     cursor.setPosition(5);
     notes.editor()->setTextCursor(cursor);
@@ -202,6 +206,7 @@ TEST_F(NotesWidgetQtTest, TheRepublishedNoteKeepsTheCursorAndTheUndoHistoryAndSa
     ASSERT_FALSE(saves.empty());
     EXPECT_EQ(saves.front().substr(0, 4), "set ");
     EXPECT_NE(note.find("\u00a0half 🎉"), std::string::npos) << "saved as it was shown";
+    EXPECT_EQ(typedInto.back(), "first\nsecond\u00a0half 🎉\n");
 }
 
 TEST_F(NotesWidgetQtTest, WithoutARepositoryTheEditorIsEmptyAndReadOnly)

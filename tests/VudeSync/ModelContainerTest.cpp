@@ -2,10 +2,13 @@
 
 #include "TestSupport.h"
 
+#include "VudeSync/DidoDivuzerore.h"
+
 #include <QSignalSpy>
 #include <QThread>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -88,22 +91,108 @@ TEST_F(ModelContainerTest, ReopensWithTheRowsAndTheSchemaVersion)
 
     auto reopened = openContainer();
     ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(reopened->schemaVersion().toString(), "1.0.0");
+    EXPECT_EQ(reopened->schemaVersion().toString(), "1.1.0");
     auto timers = reopened->makeContext()->fetchAll<SyncedTimer>();
     ASSERT_TRUE(timers.has_value());
     ASSERT_EQ(timers->size(), 1u);
     EXPECT_EQ(timers->front()->label, "Tea");
 }
 
-TEST_F(ModelContainerTest, SchemaHasOneVersionAndNoMigrationStage)
+TEST_F(ModelContainerTest, TheSchemaHasTwoVersionsAndOneStepBetweenThem)
 {
     EXPECT_EQ(VudeSchemaV1::versionIdentifier, (SchemaVersion{1, 0, 0}));
-    EXPECT_EQ(VudeMigrationPlan::schemas.size(), 1u);
-    EXPECT_EQ(VudeMigrationPlan::schemas.front(), VudeSchemaV1::versionIdentifier);
-    EXPECT_TRUE(VudeMigrationPlan::stages.empty());
+    EXPECT_EQ(VudeSchemaV2::versionIdentifier, (SchemaVersion{1, 1, 0}));
+    EXPECT_EQ(VudeSchema::versionIdentifier, VudeSchemaV2::versionIdentifier) << "the current one";
+    EXPECT_EQ(VudeMigrationPlan::schemas,
+              (std::array<SchemaVersion, 2>{VudeSchemaV1::versionIdentifier, VudeSchemaV2::versionIdentifier}));
+    ASSERT_EQ(VudeMigrationPlan::stages.size(), 1u);
+    EXPECT_EQ(VudeMigrationPlan::stages[0].from, VudeSchemaV1::versionIdentifier);
+    EXPECT_EQ(VudeMigrationPlan::stages[0].to, VudeSchemaV2::versionIdentifier);
     const std::array<std::string_view, 5> expected{"SyncedTodo", "SyncedNote", "SyncedNoteRevision", "SyncedTimer",
                                                    "SyncedShortcut"};
-    EXPECT_EQ(VudeSchemaV1::modelNames, expected);
+    EXPECT_EQ(VudeSchema::modelNames, expected);
+}
+
+// A store the first version wrote (tests/VudeSync/fixtures/schema-1.0.0.store,
+// made by that version: revisions without an ancestry) opens brought up to
+// date, every row and value kept, takes an ancestry afterwards, and reopens.
+TEST_F(ModelContainerTest, AStoreOfTheFirstVersionIsBroughtUpToDateKeepingEveryRow)
+{
+    container.reset();
+    std::filesystem::remove(storeURL());
+    const std::filesystem::path fixture =
+        testsupport::sourceDir().toStdString() + "/tests/VudeSync/fixtures/schema-1.0.0.store";
+    std::filesystem::copy_file(fixture, storeURL());
+    std::filesystem::permissions(storeURL(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    container = openContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->schemaVersion().toString(), "1.1.0");
+    auto context = container->makeContext();
+    const Date at = kReferenceDate + std::chrono::hours(24 * 365);
+
+    auto notes = context->fetchAll<SyncedNote>();
+    ASSERT_TRUE(notes.has_value());
+    ASSERT_EQ(notes->size(), 1u);
+    EXPECT_EQ(notes->front()->uuid.toString(), "00000000-0000-0000-0000-00006E6F7465");
+    EXPECT_EQ(notes->front()->title, "Notes");
+    EXPECT_EQ(notes->front()->updatedAt, at);
+    auto revisions = context->fetchAll<SyncedNoteRevision>();
+    ASSERT_TRUE(revisions.has_value());
+    ASSERT_EQ(revisions->size(), 2u);
+    std::map<std::string, std::shared_ptr<SyncedNoteRevision>> byDevice;
+    for (const auto& revision : *revisions)
+        byDevice[revision->deviceID] = revision;
+    ASSERT_EQ(byDevice.count("desk"), 1u);
+    ASSERT_EQ(byDevice.count("laptop"), 1u);
+    EXPECT_EQ(byDevice["desk"]->text, "shopping\nmilk\nbread\n");
+    EXPECT_EQ(byDevice["desk"]->uuid.toString(), "11111111-1111-1111-1111-111111111111");
+    EXPECT_EQ(byDevice["desk"]->editedAt, at);
+    EXPECT_EQ(byDevice["laptop"]->text, "shopping\nmilk\nbread\neggs\n");
+    EXPECT_EQ(byDevice["laptop"]->editedAt, at + std::chrono::seconds(5));
+    for (const auto& revision : *revisions) {
+        EXPECT_EQ(revision->ancestry, std::nullopt);
+        EXPECT_EQ(revision->note(), notes->front());
+    }
+    auto todos = context->fetchAll<SyncedTodo>();
+    ASSERT_TRUE(todos.has_value());
+    ASSERT_EQ(todos->size(), 1u);
+    const auto& todo = *todos->front();
+    EXPECT_EQ(todo.title, "Call the bank");
+    EXPECT_TRUE(todo.isDone);
+    EXPECT_TRUE(todo.isFavorite);
+    EXPECT_EQ(todo.createdAt, at);
+    EXPECT_EQ(todo.completedAt, std::optional<Date>(at + std::chrono::seconds(60)));
+    EXPECT_EQ(todo.sortIndex, 2);
+    EXPECT_EQ(todo.deviceID, "desk");
+    auto timers = context->fetchAll<SyncedTimer>();
+    ASSERT_TRUE(timers.has_value());
+    ASSERT_EQ(timers->size(), 1u);
+    EXPECT_EQ(timers->front()->label, "Tea");
+    EXPECT_EQ(timers->front()->total, 240.0);
+    auto shortcuts = context->fetchAll<SyncedShortcut>();
+    ASSERT_TRUE(shortcuts.has_value());
+    ASSERT_EQ(shortcuts->size(), 1u);
+    EXPECT_EQ(shortcuts->front()->shortcutName, "Backup");
+    EXPECT_EQ(shortcuts->front()->customName, std::optional<std::string>("Back up"));
+    EXPECT_EQ(shortcuts->front()->textInput, std::optional<std::string>("home"));
+
+    // The merge of the two revisions shows what the store held.
+    const ManualClock clock(at + std::chrono::hours(1));
+    DidoDivuzerore desk(container->makeContext(), "desk", clock);
+    EXPECT_EQ(desk.noteText(), "shopping\nmilk\nbread\neggs\n");
+
+    byDevice["desk"]->ancestry = R"([{"deviceID":"laptop","text":"agreed"}])";
+    ASSERT_TRUE(context->save().has_value());
+    context.reset();
+    container.reset();
+    container = openContainer();
+    ASSERT_NE(container, nullptr);
+    auto reread = container->makeContext()->fetch<SyncedNoteRevision>(byDevice["desk"]->uuid);
+    ASSERT_TRUE(reread.has_value());
+    ASSERT_EQ(reread->size(), 1u);
+    EXPECT_EQ(reread->front()->ancestry, std::optional<std::string>(R"([{"deviceID":"laptop","text":"agreed"}])"));
+    EXPECT_EQ(countOnStore(storeURL(), "SyncedNoteRevision"), 2);
 }
 
 TEST(SchemaVersionTest, ParsesOnlyThreeWholeNumbers)

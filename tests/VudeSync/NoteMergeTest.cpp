@@ -69,6 +69,78 @@ TEST(NoteMergeTest, MergesByTheFirstRuleThatApplies)
     }
 }
 
+// With the last text both sides agreed on, what only one side changed is
+// taken whole, a stretch both changed alike is taken once, and only a
+// stretch both changed differently is kept from both around the separator.
+// A word is never cut, and what both sides hold is never written twice.
+TEST(NoteMergeTest, ThreeWayMergesTakeEachSidesChangeAndKeepOnlyTrueConflictsTwice)
+{
+    const std::string merged = "x a1" + kSeparator + "b1";
+    const MergeCase cases[] = {
+        {"each side changed its own line", std::string("a\nb\nc\n"), "a\nB\nc\n", "a\nb\nC\n", "a\nB\nC\n"},
+        {"one side changed the start, the other added an end", std::string("a\nb\nc\n"), "A\nb\nc\n",
+         "a\nb\nc\nd\n", "A\nb\nc\nd\n"},
+        {"a deletion on one side is taken", std::string("one two three"), "one three", "one two three four",
+         "one three four"},
+        {"both deleted the same word", std::string("keep drop keep"), "keep keep", "keep keep, more", "keep keep, more"},
+        {"both added the same word at one place", std::string("list:"), "list: milk x", "list: milk y",
+         "list: milk x" + kSeparator + "y"},
+        {"both added a word at the end: a conflict of the two words alone", std::string("x"), "x a1", "x b1",
+         "x a1" + kSeparator + "b1"},
+        {"words are never cut: two words sharing a beginning", std::string("go"), "go abc", "go abd",
+         "go abc" + kSeparator + "abd"},
+        {"words typed after a conflict both saw are met once", std::string("x a1"), merged + " a2", merged + " b2",
+         merged + " a2" + kSeparator + "b2"},
+        {"the same from the other side's earlier text", std::string("x b1"), merged + " a2", merged + " b2",
+         merged + " a2" + kSeparator + "b2"},
+        {"one side changed a word, the other the same word differently", std::string("buy bread today"),
+         "buy milk today", "buy eggs today", "buy eggs" + kSeparator + "milk today"},
+        {"words both sides hold split a conflict", std::string("head\nshared line\ntail"),
+         "head\nmine\nshared line\nmore mine\ntail", "head\ntheirs\nshared line\nmore theirs\ntail",
+         "head\nmine" + kSeparator + "theirs\nshared line\nmore mine" + kSeparator + "theirs\ntail"},
+        {"a part only one side has is taken, around a word both added", std::string("x"), "x the cat sat",
+         "x a dog ran to the park", "x a dog ran to the cat sat" + kSeparator + "park"},
+        {"a word one side kept and the other finished, with more typed after it on each side", std::string("x A0"),
+         "x A0q A1q", "x A0 B0q", "x A0q A1q B0q"},
+        {"text one side took in is met once though both typed after it", std::string("P A06q A08"),
+         "P A06q A08q A09q B03q", "P A06q A08 B03q B04", "P A06q A08q A09q B03q B04"},
+        {"a word one side finished while the other wrote around it is taken finished, once",
+         std::string("w B07"), "w A07q B07 A09q", "w B07q B08q", "w A07q A09q" + kSeparator + "B07q B08q"},
+        {"a conflict settled on one side stays settled, with what the other typed since",
+         "a" + kSeparator + "b", "a" + kSeparator + "b c", "a b", "a b c"},
+        {"the blanks after a word are no reason to match: two words never run together", std::string("x y"),
+         "x  y z", "x\ty w", "x\ty w" + kSeparator + "z"},
+        {"canonically equal words are one word", std::string("Cafe\u0301"), "Cafe\u0301 mine",
+         "Caf\u00E9 theirs", "Cafe\u0301 mine" + kSeparator + "theirs"},
+    };
+    const NoteMerge merger;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(merger.merge(row.base, row.local, row.remote), row.expected);
+        EXPECT_EQ(merger.merge(row.base, row.remote, row.local), row.expected) << "either device builds it";
+    }
+}
+
+TEST(NoteMergeTest, ThreeWayMergesOfLargeNotesStayWholeAndBounded)
+{
+    std::string base;
+    for (int i = 0; i < 50'000; ++i)
+        base += "w" + std::to_string(i) + (i % 12 == 11 ? "\n" : " ");
+    const NoteMerge merger;
+    EXPECT_EQ(merger.merge(base, "start " + base, base + "end"), "start " + base + "end");
+
+    // Each side wrote more than is diffed word by word (the lines are
+    // diffed then): still every word of both, once.
+    std::string mine;
+    std::string theirs;
+    for (int i = 0; i < 3'000; ++i) {
+        mine += "m" + std::to_string(i) + " ";
+        theirs += "t" + std::to_string(i) + " ";
+    }
+    const auto merged = merger.merge(base, base + mine, theirs + "\n" + base);
+    EXPECT_EQ(merged, theirs + "\n" + base + mine);
+}
+
 TEST(NoteMergeTest, TwoDevicesMergingEachOthersTextBuildTheSameResult)
 {
     const NoteMerge merger;

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 
 #include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -87,7 +90,8 @@ TEST_F(SyncScenarioTest, TheNoteEditedOnBothDesksShowsTheMergedTextWithTheConfli
     clock.advance(kSecond);
     deskB->saveNote("Groceries\neggs");
     syncBoth();
-    const std::string merged = "Groceries\neggs" + kSeparator + "milk";
+    // The parts of a conflict go in by desk, Desk A's first.
+    const std::string merged = "Groceries\nmilk" + kSeparator + "eggs";
     EXPECT_EQ(deskA->noteText(), merged);
     EXPECT_EQ(deskB->noteText(), merged) << "both desks build the same text";
     EXPECT_TRUE(deskA->noteHadConflict());
@@ -128,7 +132,8 @@ TEST_F(SyncScenarioTest, NotesMadeOnBothDesksCollapseToOneThatHoldsEveryRevision
     // As the start-up task does after a run that removed rows.
     deskA->refresh();
     deskB->refresh();
-    const std::string merged = "Groceries\neggs" + kSeparator + "milk";
+    // The parts of a conflict go in by desk, Desk A's first.
+    const std::string merged = "Groceries\nmilk" + kSeparator + "eggs";
     EXPECT_EQ(deskA->noteText(), merged);
     EXPECT_EQ(deskB->noteText(), merged);
 }
@@ -189,3 +194,129 @@ TEST_F(SyncScenarioTest, TheDesksConvergeWhileTheFolderHoldsAFileNestedTooDeep)
     EXPECT_TRUE(traced("a: cloud: skipped " + third + ".json"));
     EXPECT_TRUE(traced("b: cloud: skipped " + third + ".json"));
 }
+
+// Two desks type into the note at about the same time, round after round,
+// with the mirror's passes and the start-up de-duplication falling anywhere
+// between keystrokes (a different order for each seed). Whatever the order,
+// no word a desk has shown ever goes from it, and in the end every word
+// typed is on both desks exactly once and whole, and the desks agree.
+class ConcurrentNoteTypingTest : public SyncScenarioTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    struct Typist {
+        std::string name;
+        DidoDivuzerore* desk = nullptr;
+        std::string prefix;
+        int round = 0;
+        /// Keystrokes typed of the current word (0: none yet).
+        std::size_t typed = 0;
+        /// Every finished word this desk has shown.
+        std::set<std::string> shown;
+    };
+
+    static std::string word(const Typist& typist, int round)
+    {
+        return typist.prefix + (round < 10 ? "0" : "") + std::to_string(round) + "q";
+    }
+
+    /// The words of `text` (runs of anything but blanks and line feeds),
+    /// the separator's own words left out.
+    static std::multiset<std::string> wordsOf(std::string text)
+    {
+        for (auto at = text.find(kSeparator); at != std::string::npos; at = text.find(kSeparator))
+            text.replace(at, kSeparator.size(), " ");
+        std::multiset<std::string> words;
+        std::istringstream stream(text);
+        for (std::string each; stream >> each;)
+            words.insert(each);
+        return words;
+    }
+
+    /// The next keystroke of the typist's current word, into the text the
+    /// desk shows: all but its last letter at the end, then that letter
+    /// right after what was typed of it (where the cursor stayed).
+    void keystroke(Typist& typist)
+    {
+        const std::string full = word(typist, typist.round);
+        std::string text = typist.desk->noteText();
+        if (typist.typed == 0) {
+            text += (text.empty() ? "" : " ") + full.substr(0, full.size() - 1);
+            typist.typed = full.size() - 1;
+        } else {
+            const std::string partial = full.substr(0, typist.typed);
+            const auto at = text.rfind(partial);
+            ASSERT_NE(at, std::string::npos) << "what " << typist.name << " typed of " << full << " is gone: " << text;
+            text.insert(at + partial.size(), full.substr(typist.typed));
+            typist.typed = full.size();
+        }
+        typist.desk->saveNote(text);
+        if (typist.typed == full.size()) {
+            typed.insert(full);
+            ++typist.round;
+            typist.typed = 0;
+        }
+    }
+
+    void expectNothingShownGoes(Typist& typist)
+    {
+        const auto words = wordsOf(typist.desk->noteText());
+        for (const auto& each : typist.shown)
+            EXPECT_GE(words.count(each), 1u) << each << " on " << typist.name << ": " << typist.desk->noteText();
+        for (const auto& each : words)
+            if (each.ends_with('q'))
+                typist.shown.insert(each);
+    }
+
+    std::multiset<std::string> typed;
+};
+
+TEST_P(ConcurrentNoteTypingTest, EveryWordTypedEndsUpOnceOnBothDesks)
+{
+    constexpr int kRounds = 10;
+    std::mt19937 order(GetParam());
+    Typist a{"a", deskA.get(), "A"};
+    Typist b{"b", deskB.get(), "B"};
+    bool dedupedA = false;
+    bool dedupedB = false;
+    while (a.round < kRounds || b.round < kRounds) {
+        clock.advance(std::chrono::milliseconds(100 + order() % 400));
+        switch (order() % 6) {
+        case 0:
+        case 1:
+            if (a.round < kRounds)
+                keystroke(a);
+            break;
+        case 2:
+        case 3:
+            if (b.round < kRounds)
+                keystroke(b);
+            break;
+        case 4:
+            installs["a"].sync();
+            if (!dedupedA && a.round >= 2) {
+                deduplicate("a");
+                dedupedA = true;
+            }
+            break;
+        default:
+            installs["b"].sync();
+            if (!dedupedB && b.round >= 2) {
+                deduplicate("b");
+                dedupedB = true;
+            }
+            break;
+        }
+        expectNothingShownGoes(a);
+        expectNothingShownGoes(b);
+        if (HasFailure())
+            return;
+    }
+    syncBoth();
+    deskA->refresh();
+    deskB->refresh();
+
+    const std::string shown = deskA->noteText();
+    EXPECT_EQ(deskB->noteText(), shown) << "the desks agree";
+    EXPECT_EQ(wordsOf(shown), typed) << "every word once, none cut apart: " << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ConcurrentNoteTypingTest, ::testing::Range(1u, 41u));
