@@ -81,9 +81,9 @@ void sortBySortIndex(std::vector<std::shared_ptr<Row>>& rows)
 
 const Uuid DidoDivuzerore::scratchNoteID = ScratchNote::kID;
 
-DidoDivuzerore::DidoDivuzerore(std::unique_ptr<ModelContext> context, std::string deviceID, const ClockSource& clock,
+DidoDivuzerore::DidoDivuzerore(std::unique_ptr<ModelContext> context, DeviceIdentity device, const ClockSource& clock,
                                TraceSink trace, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_deviceID(std::move(deviceID)), m_clock(clock),
+    : QObject(parent), m_context(std::move(context)), m_device(std::move(device)), m_clock(clock),
       m_trace(std::move(trace))
 {
     refresh();
@@ -242,7 +242,7 @@ void DidoDivuzerore::addTodo(std::string_view title)
     if (text.empty())
         return;
     const auto todo = std::make_shared<SyncedTodo>(Uuid::random(), std::string(text), false, false, m_clock.now(),
-                                                   std::nullopt, 0, m_deviceID);
+                                                   std::nullopt, 0, m_device.id);
     m_context->insert(todo);
     if (!saveChanges() || !m_todosFromStore) {
         refresh();
@@ -361,7 +361,7 @@ void DidoDivuzerore::refreshNote()
         for (const auto& revision : *stored)
             revisions->push_back(revision.get());
     }
-    auto resolution = ScratchNote::resolve(revisions, m_deviceID, m_merger);
+    auto resolution = ScratchNote::resolve(revisions, m_device.id, m_merger, m_device.formerID);
     // With no other device's text in it, the shown text grew from what the
     // last one did.
     std::optional<ScratchNote::Ancestry> took = std::move(resolution.took);
@@ -393,14 +393,14 @@ void DidoDivuzerore::saveNote(const std::string& text, const std::optional<std::
     // The first revision of this device in the note's own order, not the newest.
     const auto& revisions = note->revisions();
     const auto mine = std::find_if(revisions.begin(), revisions.end(),
-                                   [&](const auto& revision) { return ScratchNote::isSameDevice(revision->deviceID, m_deviceID); });
+                                   [&](const auto& revision) { return ScratchNote::isSameDevice(revision->deviceID, m_device.id); });
     std::shared_ptr<SyncedNoteRevision> revision;
     if (mine != revisions.end()) {
         revision = *mine;
         revision->text = text;
         revision->editedAt = now;
     } else {
-        revision = std::make_shared<SyncedNoteRevision>(Uuid::random(), text, now, m_deviceID);
+        revision = std::make_shared<SyncedNoteRevision>(Uuid::random(), text, now, m_device.id);
         revision->setNote(note);
         m_context->insert(revision);
     }

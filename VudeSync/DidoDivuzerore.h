@@ -12,6 +12,7 @@
 // still shown. It is never dropped by a reload.
 
 #include "VudeKit/ClockSource.h"
+#include "VudeSync/DeviceIdentity.h"
 #include "VudeSync/NoteMerge.h"
 #include "VudeSync/ScratchNote.h"
 #include "VudeSync/Snapshots.h"
@@ -44,7 +45,7 @@ public:
     /// Loads every snapshot at once, then follows the store's remote changes.
     /// `context` must come from a container that outlives the repository;
     /// `clock` must outlive it too.
-    DidoDivuzerore(std::unique_ptr<ModelContext> context, std::string deviceID, const ClockSource& clock,
+    DidoDivuzerore(std::unique_ptr<ModelContext> context, DeviceIdentity device, const ClockSource& clock,
                    TraceSink trace = {}, QObject* parent = nullptr);
     ~DidoDivuzerore() override;
 
@@ -57,7 +58,7 @@ public:
     bool noteHadConflict() const { return m_noteHadConflict; }
 
     ModelContext& context() const { return *m_context; }
-    const std::string& deviceID() const { return m_deviceID; }
+    const std::string& deviceID() const { return m_device.id; }
     const NoteMerge& merger() const { return m_merger; }
 
     /// Rebuilds every snapshot from the store (a failed fetch gives an empty
@@ -127,7 +128,7 @@ private:
     void trace(const std::string& line) const;
 
     std::unique_ptr<ModelContext> m_context;
-    std::string m_deviceID;
+    DeviceIdentity m_device;
     const ClockSource& m_clock;
     TraceSink m_trace;
     NoteMerge m_merger;

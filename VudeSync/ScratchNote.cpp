@@ -183,7 +183,7 @@ std::string mergeLineages(const Lineage& mine, const Lineage& theirs, const Note
 }
 
 Resolution resolve(const std::optional<std::vector<const SyncedNoteRevision*>>& noteRevisions,
-                   std::string_view deviceID, const NoteMerge& merger)
+                   std::string_view deviceID, const NoteMerge& merger, std::string_view formerDeviceID)
 {
     if (!noteRevisions)
         return {std::string(), false, std::nullopt};
@@ -199,7 +199,8 @@ Resolution resolve(const std::optional<std::vector<const SyncedNoteRevision*>>& 
     const SyncedNoteRevision* mine = nullptr;
     const SyncedNoteRevision* newestOther = nullptr;
     for (const auto* revision : revisions) {
-        if (isSameDevice(revision->deviceID, deviceID))
+        if (isSameDevice(revision->deviceID, deviceID)
+            || (!formerDeviceID.empty() && isSameDevice(revision->deviceID, formerDeviceID)))
             mine = revision;
         else if (!newestOther || revision->editedAt > newestOther->editedAt)
             newestOther = revision;

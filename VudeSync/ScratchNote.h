@@ -73,9 +73,10 @@ bool isSameDevice(std::string_view revisionDeviceID, std::string_view deviceID);
 /// What this device shows for the note's revisions, given in the note's own
 /// order (none: no note yet). This device's newest revision is merged with
 /// the newest of another device, starting from the newest text both grew
-/// from, as their ancestries tell it.
+/// from, as their ancestries tell it. Revisions written under
+/// `formerDeviceID`, what this device was called before, are its own too.
 Resolution resolve(const std::optional<std::vector<const SyncedNoteRevision*>>& revisions,
-                   std::string_view deviceID, const NoteMerge& merger);
+                   std::string_view deviceID, const NoteMerge& merger, std::string_view formerDeviceID = {});
 
 /// A text shown on this device and what it grew from (none: no other
 /// device's text yet).

@@ -21,6 +21,8 @@ constexpr const char* kFallbackName = "Mac";
 // the id itself (as systemd's app-specific ids do).
 constexpr std::string_view kApplicationKey = "app.ruvudav.notch.device";
 constexpr std::size_t kSuffixLength = 6;
+// Longer than the computer's, so an install's identifier never reads as one.
+constexpr std::size_t kInstallSuffixLength = 8;
 constexpr std::uintmax_t kMaxSmallFile = 64 * 1024;
 
 std::string_view trimmedWhitespace(std::string_view text)
@@ -88,13 +90,27 @@ std::string machineID(const std::filesystem::path& root)
     return {};
 }
 
+/// The application key signed with `secret`, as hex digits.
+std::string keyedDigest(const QByteArray& secret, std::size_t length)
+{
+    const QByteArray digest = QMessageAuthenticationCode::hash(
+        QByteArray(kApplicationKey.data(), static_cast<qsizetype>(kApplicationKey.size())), secret,
+        QCryptographicHash::Sha256);
+    return digest.toHex().left(static_cast<qsizetype>(length)).toStdString();
+}
+
 std::string suffixFor(const std::string& id)
 {
-    const QByteArray key = QByteArray::fromHex(QByteArray::fromStdString(id));
-    const QByteArray digest = QMessageAuthenticationCode::hash(
-        QByteArray(kApplicationKey.data(), static_cast<qsizetype>(kApplicationKey.size())), key,
-        QCryptographicHash::Sha256);
-    return digest.toHex().left(kSuffixLength).toStdString();
+    return keyedDigest(QByteArray::fromHex(QByteArray::fromStdString(id)), kSuffixLength);
+}
+
+std::string computerName(const DeviceIdentifier::Sources& sources)
+{
+    std::string name = prettyHostName(sources.root);
+    if (name.empty())
+        name = sources.hostName ? std::string(trimmedWhitespace(sources.hostName()))
+                                : DeviceIdentifier::systemHostName();
+    return name.empty() ? std::string(kFallbackName) : name;
 }
 
 } // namespace
@@ -117,15 +133,19 @@ std::string machineTag(const Sources& sources)
 
 std::string current(const Sources& sources)
 {
-    std::string name = prettyHostName(sources.root);
-    if (name.empty())
-        name = sources.hostName ? std::string(trimmedWhitespace(sources.hostName())) : systemHostName();
-    if (name.empty())
-        name = kFallbackName;
+    const auto name = computerName(sources);
     const auto id = machineID(sources.root);
     if (id.empty())
         return name;
     return name + " (" + suffixFor(id) + ")";
+}
+
+std::string forInstall(std::string_view installID, const Sources& sources)
+{
+    QByteArray secret = QByteArray::fromHex(QByteArray::fromStdString(machineID(sources.root)));
+    secret += '/';
+    secret += QByteArray(installID.data(), static_cast<qsizetype>(installID.size()));
+    return computerName(sources) + " (" + keyedDigest(secret, kInstallSuffixLength) + ")";
 }
 
 } // namespace DeviceIdentifier

@@ -5,11 +5,13 @@
 // /etc/machine-id. Many Linux machines share a host name ("debian",
 // "localhost"); the suffix keeps two of them from overwriting each other's
 // note revision. It is stable for the life of the installation and does not
-// reveal the machine id itself.
+// reveal the machine id itself. Each install (each home on the computer)
+// adds its own install id to the suffix, so two homes write as two devices.
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace DeviceIdentifier {
 
@@ -20,8 +22,15 @@ struct Sources {
     std::function<std::string()> hostName;
 };
 
-/// The identifier of this computer, e.g. "Ann's Laptop (3fa91c)".
+/// The identifier of this computer, e.g. "Ann's Laptop (3fa91c)". Every
+/// install on the computer shares it; kept to recognise what installs wrote
+/// under it before each had an identifier of its own.
 std::string current(const Sources& sources = {});
+
+/// The identifier of one install on this computer, e.g. "Ann's Laptop
+/// (3fa91c0e)": two homes on one computer write notes and to-dos as two
+/// devices. Stable while the install id and the machine id are.
+std::string forInstall(std::string_view installID, const Sources& sources = {});
 
 /// The machine part of the identifier alone ("3fa91c"): stable while the
 /// machine id is, whatever the host is called; empty without a machine id.

@@ -431,14 +431,14 @@ void AppDelegate::continueSyncTask()
     if (!m_sync->hasContainer())
         return;
 
-    if (const auto imported = m_sync->importEarlierFiles(m_deps.deviceID); imported && imported->total() != 0) {
+    if (const auto imported = m_sync->importEarlierFiles(m_deps.device.id); imported && imported->total() != 0) {
         trace("migrated todos=" + formatInteger(imported->todos) + " notes=" + formatInteger(imported->notes) +
               " shortcuts=" + formatInteger(imported->shortcuts) + " total=" + formatInteger(imported->total()));
     }
 
     const DiagnosticsTrace* traceSink = &m_deps.trace;
     m_shell->setRepository(
-        m_sync->makeRepository(m_deps.deviceID, [traceSink](const std::string& line) { traceSink->trace(line); }));
+        m_sync->makeRepository(m_deps.device, [traceSink](const std::string& line) { traceSink->trace(line); }));
 
     if (DeveloperHooks::isSet(m_deps.environment, DeveloperHooks::kClearSync)) {
         m_sync->deleteAllRows();

@@ -66,8 +66,8 @@ public:
         Environment::Lookup environment;
         /// Relative paths of the developer hooks are taken from here.
         std::filesystem::path workingDirectory;
-        /// The device identifier of the synced store.
-        std::string deviceID;
+        /// What this install writes to the synced store as.
+        DeviceIdentity device;
         /// Handed to every view model; none animates fully.
         const ReduceMotionSetting* reduceMotion = nullptr;
         /// Where the Desk opens the calendar permission's settings; the

@@ -6,6 +6,7 @@
 // opened at all. Main thread only.
 
 #include "VudeKit/LinuxTexts.h"
+#include "VudeSync/DeviceIdentity.h"
 
 #include <functional>
 #include <memory>
@@ -45,7 +46,7 @@ public:
 
     /// The repository over a fresh context, writing its failures to `trace`;
     /// none without a store.
-    virtual std::shared_ptr<DidoDivuzerore> makeRepository(const std::string& deviceID, TraceSink trace) = 0;
+    virtual std::shared_ptr<DidoDivuzerore> makeRepository(const DeviceIdentity& device, TraceSink trace) = 0;
     /// Deletes every synced row (a fresh context), dropping failures.
     virtual void deleteAllRows() = 0;
     /// Collapses rows that arrived twice (a fresh context); the number of
@@ -70,7 +71,7 @@ public:
     std::optional<std::string> accountError() const override { return std::nullopt; }
     bool hasContainer() const override { return false; }
     std::optional<ImportSummary> importEarlierFiles(const std::string&) override { return std::nullopt; }
-    std::shared_ptr<DidoDivuzerore> makeRepository(const std::string&, TraceSink) override { return nullptr; }
+    std::shared_ptr<DidoDivuzerore> makeRepository(const DeviceIdentity&, TraceSink) override { return nullptr; }
     void deleteAllRows() override {}
     std::optional<int> deduplicate() override { return std::nullopt; }
     void probeCloud(std::function<void(std::string, std::string)> done) override

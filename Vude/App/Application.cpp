@@ -1,5 +1,6 @@
 #include "Vude/App/Application.h"
 
+#include "Platform/Cloud/CloudInstallIdentity.h"
 #include "Platform/Core/BootTimeClock.h"
 #include "Platform/Core/DeviceIdentifier.h"
 #include "Platform/Core/NotificationCenter.h"
@@ -68,6 +69,21 @@ std::filesystem::path workingDirectory()
     return error ? std::filesystem::path("/") : path;
 }
 
+/// This install's device, which remembers the computer's identifier that every
+/// install shared before: what it wrote under that is still its own.
+DeviceIdentity thisInstallsDevice()
+{
+    const auto computer = DeviceIdentifier::current();
+    const auto installID = CloudInstallIdentity::loadOrCreate(CloudInstallIdentity::defaultFile());
+    if (!installID) {
+        // An identifier that changed at every start would leave a revision
+        // of the note behind each time.
+        std::fprintf(stderr, "vude: %s; writing as the computer\n", installID.error().c_str());
+        return DeviceIdentity(computer);
+    }
+    return DeviceIdentity(DeviceIdentifier::forInstall(*installID), computer);
+}
+
 void writeStandardOutput(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -109,7 +125,7 @@ Application::Application(QObject* parent)
         .notifications = NotificationCenter::defaultCenter(),
         .environment = parts.environment,
         .workingDirectory = workingDirectory(),
-        .deviceID = DeviceIdentifier::current(),
+        .device = thisInstallsDevice(),
         .reduceMotion = &parts.reduceMotion,
         .permissions = &parts.permissions->system(),
         .makeShell =

@@ -97,12 +97,12 @@ std::optional<AppSync::ImportSummary> CoordinatorAppSync::importEarlierFiles(con
     return ImportSummary{summary->todos, summary->timers, summary->shortcuts, summary->notes};
 }
 
-std::shared_ptr<DidoDivuzerore> CoordinatorAppSync::makeRepository(const std::string& deviceID, TraceSink trace)
+std::shared_ptr<DidoDivuzerore> CoordinatorAppSync::makeRepository(const DeviceIdentity& device, TraceSink trace)
 {
     ModelContainer* container = m_coordinator->container();
     if (!container)
         return nullptr;
-    return std::make_shared<DidoDivuzerore>(container->makeContext(), deviceID, m_clock, std::move(trace));
+    return std::make_shared<DidoDivuzerore>(container->makeContext(), device, m_clock, std::move(trace));
 }
 
 void CoordinatorAppSync::deleteAllRows()

@@ -42,7 +42,7 @@ public:
     std::optional<std::string> accountError() const override;
     bool hasContainer() const override;
     std::optional<ImportSummary> importEarlierFiles(const std::string& deviceID) override;
-    std::shared_ptr<DidoDivuzerore> makeRepository(const std::string& deviceID, TraceSink trace) override;
+    std::shared_ptr<DidoDivuzerore> makeRepository(const DeviceIdentity& device, TraceSink trace) override;
     void deleteAllRows() override;
     std::optional<int> deduplicate() override;
     void probeCloud(std::function<void(std::string summary, std::string detail)> done) override;

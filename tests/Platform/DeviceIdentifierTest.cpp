@@ -104,6 +104,34 @@ TEST(DeviceIdentifierTest, FallsBackToTheDBusMachineIdAndOtherwiseGoesWithoutSuf
     EXPECT_EQ(zero.identifier("box"), "box");
 }
 
+TEST(DeviceIdentifierTest, EachInstallOnAComputerHasAStableIdentifierOfItsOwn)
+{
+    FakeRoot root;
+    root.write("etc/machine-id", std::string(kMachineA));
+    root.write("etc/machine-info", "PRETTY_HOSTNAME=Den\n");
+    FakeRoot other;
+    other.write("etc/machine-id", std::string(kMachineB));
+    const auto identifier = [](const FakeRoot& machine, std::string_view installID) {
+        return DeviceIdentifier::forInstall(installID, {machine.path(), [] { return std::string("debian"); }});
+    };
+    constexpr std::string_view kFirstHome = "0d7c8e4e-52b1-4c4e-9a57-0f6f3c1d2a11";
+    constexpr std::string_view kSecondHome = "a6f2b1f0-1e0d-4f5b-8c0a-3b7e9d4c5e22";
+
+    const auto first = identifier(root, kFirstHome);
+    EXPECT_EQ(first, identifier(root, kFirstHome));
+    EXPECT_NE(first, identifier(root, kSecondHome));
+    // The same install id on another machine (a copied home) is another device.
+    EXPECT_NE(first, identifier(other, kFirstHome));
+    // Never the computer's own identifier, which every install once shared.
+    EXPECT_NE(first, root.identifier("debian"));
+    EXPECT_EQ(first.rfind("Den (", 0), 0u) << first;
+    EXPECT_EQ(first.size(), std::string("Den (12345678)").size()) << first;
+    EXPECT_EQ(first.find(std::string(kMachineA).substr(0, 6)), std::string::npos);
+    // Without a machine id, installs still differ.
+    FakeRoot bare;
+    EXPECT_NE(identifier(bare, kFirstHome), identifier(bare, kSecondHome));
+}
+
 TEST(DeviceIdentifierTest, ReadsThisSystemsHostName)
 {
     EXPECT_FALSE(DeviceIdentifier::systemHostName().empty());

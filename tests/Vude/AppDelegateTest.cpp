@@ -231,7 +231,7 @@ TEST(AppDelegate, WithoutAContainerTheSyncTaskEndsAfterItsTraceLine)
     rig.launch();
     rig.advance(10s);
     EXPECT_EQ(delegateLines(rig), std::vector<std::string>{"sync: Synced, localOnly=true, accountError=none"});
-    for (const char* step : {"import as Test Laptop (3fa91c)", "repository", "delete all rows", "deduplicate"})
+    for (const char* step : {"import as Test Laptop (3fa91c0e)", "repository", "delete all rows", "deduplicate"})
         EXPECT_FALSE(contains(rig.log, step)) << step;
     EXPECT_EQ(rig.shell->repository(), nullptr);
     EXPECT_FALSE(rig.bridge.defaults->boolForKey("hasSeededShortcuts").has_value()) << "no seeding";
@@ -262,7 +262,7 @@ TEST(AppDelegate, TheSyncTaskImportsHandsOverTheRepositoryAndDeduplicatesLater)
         };
         rig.launch();
         ASSERT_NE(rig.shell->repository(), nullptr);
-        EXPECT_EQ(rig.shell->repository()->deviceID(), "Test Laptop (3fa91c)");
+        EXPECT_EQ(rig.shell->repository()->deviceID(), "Test Laptop (3fa91c0e)");
 
         // A row another connection writes shows only once the repository refreshes.
         {

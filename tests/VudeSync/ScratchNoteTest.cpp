@@ -20,11 +20,13 @@ const std::string kSeparator(NoteMerge::separator);
 /// mirror leaves them: every device's rows side by side.
 class ScratchNoteTest : public StoreFixture {
 protected:
-    DidoDivuzerore& device(const std::string& name)
+    /// `formerName`: what the device wrote as before it was called `name`.
+    DidoDivuzerore& device(const std::string& name, const std::string& formerName = {})
     {
         auto& repository = devices[name];
         if (!repository)
-            repository = std::make_unique<DidoDivuzerore>(container->makeContext(), name, clock);
+            repository = std::make_unique<DidoDivuzerore>(container->makeContext(), DeviceIdentity(name, formerName),
+                                                          clock);
         return *repository;
     }
 
@@ -669,4 +671,31 @@ TEST_F(ScratchNoteTest, AFailedNoteSaveIsKeptForTheNextReload)
     const auto revisions = storedRevisions();
     ASSERT_EQ(revisions.size(), 1u);
     EXPECT_EQ(revisions[0]->text, "typed while locked");
+}
+
+TEST_F(ScratchNoteTest, RevisionsWrittenUnderTheFormerIdentifierAreStillThisDevicesOwn)
+{
+    // Before each install had its own identifier, this one wrote as the
+    // computer; "b" wrote at the same time without having seen it.
+    device("b");
+    device("computer");
+    write("b", "milk");
+    write("computer", "plan");
+
+    auto& install = device("computer (install)", "computer");
+    EXPECT_NE(install.noteText().find("plan"), std::string::npos) << install.noteText();
+    EXPECT_NE(install.noteText().find("milk"), std::string::npos) << install.noteText();
+
+    const auto shown = install.noteText();
+    write("computer (install)", shown + "\nbread");
+    install.refresh();
+    EXPECT_EQ(install.noteText(), shown + "\nbread");
+    std::map<std::string, std::string> byDevice;
+    for (const auto& revision : storedRevisions())
+        byDevice[revision->deviceID] = revision->text;
+    EXPECT_EQ(byDevice["computer"], "plan") << "the former revision is left as it was";
+    EXPECT_EQ(byDevice["computer (install)"], shown + "\nbread");
+
+    device("b").refresh();
+    EXPECT_EQ(device("b").noteText(), shown + "\nbread");
 }

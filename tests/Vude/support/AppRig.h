@@ -227,9 +227,9 @@ public:
         m_log.push_back("import as " + deviceID);
         return importAnswer;
     }
-    std::shared_ptr<DidoDivuzerore> makeRepository(const std::string& deviceID, TraceSink trace) override
+    std::shared_ptr<DidoDivuzerore> makeRepository(const DeviceIdentity& device, TraceSink trace) override
     {
-        return std::make_shared<DidoDivuzerore>(m_container->makeContext(), deviceID, m_clock, std::move(trace));
+        return std::make_shared<DidoDivuzerore>(m_container->makeContext(), device, m_clock, std::move(trace));
     }
     void deleteAllRows() override { m_log.push_back("delete all rows"); }
     std::optional<int> deduplicate() override
@@ -293,7 +293,7 @@ struct AppRig {
             .notifications = notifications,
             .environment = Environment::fixed(environment),
             .workingDirectory = workingDirectory,
-            .deviceID = "Test Laptop (3fa91c)",
+            .device = {"Test Laptop (3fa91c0e)", "Test Laptop (3fa91c)"},
             .reduceMotion = nullptr,
             .permissions = &permissions.system(),
             .makeShell =
