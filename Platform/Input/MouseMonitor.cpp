@@ -172,13 +172,15 @@ void X11MouseMonitor::buttonChanged(std::uint32_t detail, bool pressed)
     if (button != 1 && button != 3)
         return; // the middle button and the extra buttons
     deliverPendingMotion();
-    const Hit hit = queryPointer();
     if (button == 3) {
-        if (pressed && !hit.isOwn)
+        if (!pressed)
+            return;
+        if (const Hit hit = queryPointer(); !hit.isOwn)
             deliver({MouseEventType::rightMouseDown, hit.location});
         return;
     }
     if (pressed) {
+        const Hit hit = queryPointer();
         m_leftHeld = true;
         // Until the release, the pointer's events go to the window that took
         // the press, wherever the pointer goes.
@@ -192,8 +194,11 @@ void X11MouseMonitor::buttonChanged(std::uint32_t detail, bool pressed)
     m_leftHeld = false;
     m_leftPressIsOwn = false;
     updateSelection();
+    // The release of a press on our own window is not reported, and asking
+    // the server where it happened would cost a round trip on the way to the
+    // window's answer to that click.
     if (!wasOwn)
-        deliver({MouseEventType::leftMouseUp, hit.location});
+        deliver({MouseEventType::leftMouseUp, queryPointer(false).location});
 }
 
 void X11MouseMonitor::wheelTurned(int button)

@@ -125,7 +125,11 @@ TEST_F(MouseMonitorSystemTest, SelectsRawMotionOnlyWhileTheButtonIsHeldAndOnlyWh
 TEST_F(MouseMonitorSystemTest, IgnoresEventsThatGoToOurOwnWindows)
 {
     const xcb_window_t panel = ownWindow(400, 0, 200, 60);
-    X11MouseMonitor monitor(*connection, nullptr, [&](xcb_window_t window) { return window == panel; });
+    int ownTests = 0;
+    X11MouseMonitor monitor(*connection, nullptr, [&](xcb_window_t window) {
+        ++ownTests;
+        return window == panel;
+    });
     std::vector<MouseEvent> events;
     monitor.addGlobalMonitor(kAll, [&](const MouseEvent& event) { events.push_back(event); });
 
@@ -146,6 +150,10 @@ TEST_F(MouseMonitorSystemTest, IgnoresEventsThatGoToOurOwnWindows)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !events.empty() && events.back().type == MouseEventType::leftMouseUp; }));
     EXPECT_EQ(events.front(), (MouseEvent{MouseEventType::leftMouseDown, {800, 500}}));
     EXPECT_EQ(events.back(), (MouseEvent{MouseEventType::leftMouseUp, {500, 20}}));
+    // Whose window is under the pointer is asked at the two presses on the
+    // panel (none is under the third), never at a release: the releases of
+    // presses on the panel are not reported, and the server is not asked.
+    EXPECT_EQ(ownTests, 2);
 }
 
 TEST_F(MouseMonitorSystemTest, ReportsWheelNotchesWithTheirDirectionAndThePointerLocation)
