@@ -1,5 +1,7 @@
 #include "VudeSync/DidoDivuzerore.h"
 
+#include "Platform/Core/MainThread.h"
+#include "Platform/Core/SerialQueue.h"
 #include "VudeSync/ModelContainer.h"
 #include "VudeSync/ModelContext.h"
 #include "VudeSync/ScratchNote.h"
@@ -91,7 +93,11 @@ DidoDivuzerore::DidoDivuzerore(std::unique_ptr<ModelContext> context, DeviceIden
                                      &DidoDivuzerore::reloadFromStore);
 }
 
-DidoDivuzerore::~DidoDivuzerore() = default;
+DidoDivuzerore::~DidoDivuzerore()
+{
+    // What was typed is written before the context goes.
+    finishNoteWrites();
+}
 
 void DidoDivuzerore::trace(const std::string& line) const
 {
@@ -322,24 +328,24 @@ void DidoDivuzerore::removeShortcut(const Uuid& id)
     changeFirst<SyncedShortcut>(id, [&](const auto& shortcut) { m_context->remove(shortcut); });
 }
 
-std::shared_ptr<SyncedNote> DidoDivuzerore::fetchScratchNote()
+std::shared_ptr<SyncedNote> DidoDivuzerore::fetchScratchNote(ModelContext& context)
 {
-    auto notes = m_context->fetch<SyncedNote>(scratchNoteID);
+    auto notes = context.fetch<SyncedNote>(scratchNoteID);
     if (!notes || notes->empty())
         return nullptr;
     return notes->front();
 }
 
-std::optional<std::vector<std::shared_ptr<SyncedNoteRevision>>> DidoDivuzerore::scratchNoteRevisions()
+std::optional<std::vector<std::shared_ptr<SyncedNoteRevision>>> DidoDivuzerore::scratchNoteRevisions(ModelContext& context)
 {
     // A failed look-up counts as no note.
-    auto notes = m_context->fetch<SyncedNote>(scratchNoteID);
+    auto notes = context.fetch<SyncedNote>(scratchNoteID);
     if (!notes)
         return std::nullopt;
     std::vector<std::shared_ptr<SyncedNoteRevision>> revisions;
     for (const auto& note : *notes)
         revisions.insert(revisions.end(), note->revisions().begin(), note->revisions().end());
-    if (auto all = m_context->fetchAll<SyncedNoteRevision>()) {
+    if (auto all = context.fetchAll<SyncedNoteRevision>()) {
         for (const auto& revision : *all)
             if (!revision->note())
                 revisions.push_back(revision);
@@ -349,23 +355,63 @@ std::optional<std::vector<std::shared_ptr<SyncedNoteRevision>>> DidoDivuzerore::
     return revisions;
 }
 
+void DidoDivuzerore::writeNoteOn(std::shared_ptr<SerialQueue> queue, std::unique_ptr<ModelContext> context)
+{
+    finishNoteWrites();
+    m_noteQueue = std::move(queue);
+    m_noteContext = std::move(context);
+}
+
+void DidoDivuzerore::finishNoteWrites()
+{
+    if (m_noteQueue)
+        m_noteQueue->waitUntilIdle();
+}
+
+template <typename Use>
+void DidoDivuzerore::withNoteContext(Use&& use)
+{
+    if (!m_noteQueue) {
+        use(*m_context);
+        return;
+    }
+    std::string failure;
+    m_noteQueue->async([&] {
+        // A write that failed is tried again first: what is read then is
+        // what the store holds, and pending edits are seen either way.
+        if (m_noteContext->hasChanges()) {
+            if (auto saved = m_noteContext->save(); !saved)
+                failure = saved.error();
+        }
+        use(*m_noteContext);
+    });
+    m_noteQueue->waitUntilIdle();
+    if (!failure.empty())
+        trace("repository: saving the note failed, the change is kept and will be saved again: " + failure);
+}
+
 void DidoDivuzerore::refreshNote()
 {
     // Every row of the note is read: two devices may each have made one
     // before they met (the de-duplicator joins them later), and a revision
     // whose row went still holds its device's text.
-    const auto stored = scratchNoteRevisions();
-    std::optional<std::vector<const SyncedNoteRevision*>> revisions;
-    if (stored) {
-        revisions.emplace();
-        for (const auto& revision : *stored)
-            revisions->push_back(revision.get());
-    }
-    auto resolution = ScratchNote::resolve(revisions, m_device.id, m_merger, m_device.formerID);
+    ScratchNote::Resolution resolution;
+    bool anyStored = false;
+    withNoteContext([&](ModelContext& context) {
+        const auto stored = scratchNoteRevisions(context);
+        std::optional<std::vector<const SyncedNoteRevision*>> revisions;
+        if (stored) {
+            revisions.emplace();
+            for (const auto& revision : *stored)
+                revisions->push_back(revision.get());
+        }
+        anyStored = stored && !stored->empty();
+        resolution = ScratchNote::resolve(revisions, m_device.id, m_merger, m_device.formerID);
+    });
     // With no other device's text in it, the shown text grew from what the
     // last one did.
     std::optional<ScratchNote::Ancestry> took = std::move(resolution.took);
-    if (!took && stored && !stored->empty() && !m_noteShown.empty())
+    if (!took && anyStored && !m_noteShown.empty())
         took = m_noteShown.back().took;
     ScratchNote::Shown shown{resolution.text, std::move(took)};
     if (m_noteShown.empty() || !(m_noteShown.back() == shown)) {
@@ -381,13 +427,13 @@ void DidoDivuzerore::refreshNote()
         emit noteHadConflictChanged();
 }
 
-void DidoDivuzerore::saveNote(const std::string& text, const std::optional<std::string>& typedInto)
+void DidoDivuzerore::writeNoteRevision(ModelContext& context, const std::string& text,
+                                       const std::optional<ScratchNote::Ancestry>& took, Date now) const
 {
-    const Date now = m_clock.now();
-    auto note = fetchScratchNote();
+    auto note = fetchScratchNote(context);
     if (!note) {
         note = std::make_shared<SyncedNote>(scratchNoteID, ScratchNote::kTitle, now);
-        m_context->insert(note);
+        context.insert(note);
     }
     note->updatedAt = now;
     // The first revision of this device in the note's own order, not the newest.
@@ -402,8 +448,15 @@ void DidoDivuzerore::saveNote(const std::string& text, const std::optional<std::
     } else {
         revision = std::make_shared<SyncedNoteRevision>(Uuid::random(), text, now, m_device.id);
         revision->setNote(note);
-        m_context->insert(revision);
+        context.insert(revision);
     }
+    if (took)
+        revision->ancestry = ScratchNote::encodeAncestry(*took);
+}
+
+void DidoDivuzerore::saveNote(const std::string& text, const std::optional<std::string>& typedInto)
+{
+    const Date now = m_clock.now();
     // The text was typed into a text shown here, which took in a revision of
     // the other device (and what that grew from): the two agree on it from
     // now on. An edit begun before the newest text was shown and saved after
@@ -421,12 +474,28 @@ void DidoDivuzerore::saveNote(const std::string& text, const std::optional<std::
         took = m_noteShown[shown].took;
         missedNewest = !(m_noteShown.back().took == took);
     }
-    if (took)
-        revision->ancestry = ScratchNote::encodeAncestry(*took);
+    if (m_noteQueue) {
+        // Handed over before anything hears of the text: a refresh it
+        // prompts reads the store after this write.
+        ++m_noteWrites;
+        m_noteQueue->async([this, text, took, now] {
+            writeNoteRevision(*m_noteContext, text, took, now);
+            if (auto saved = m_noteContext->save(); !saved) {
+                postTo(this, [this, error = saved.error()] {
+                    trace("repository: saving the note failed, the change is kept and will be saved again: "
+                          + error);
+                });
+            }
+            --m_noteWrites;
+        });
+    } else {
+        writeNoteRevision(*m_context, text, took, now);
+    }
     m_noteShown.assign(1, ScratchNote::Shown{text, std::move(took)});
     if (publish(m_noteText, text))
         emit noteTextChanged();
-    saveChanges();
+    if (!m_noteQueue)
+        saveChanges();
     // The other device's newer text is shown with this one.
     if (missedNewest)
         refreshNote();

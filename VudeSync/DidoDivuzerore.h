@@ -10,6 +10,10 @@
 // A save that fails is written to the trace and its change stays pending: the
 // next edit, reload or remote change saves it again, and until then it is
 // still shown. It is never dropped by a reload.
+//
+// The note may be kept on a worker instead (writeNoteOn): a save of it then
+// publishes the text at once and hands the write to the worker, so a long
+// note's write never holds the main thread.
 
 #include "VudeKit/ClockSource.h"
 #include "VudeSync/DeviceIdentity.h"
@@ -20,6 +24,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,6 +34,7 @@
 #include <vector>
 
 class ModelContext;
+class SerialQueue;
 class SyncedNote;
 class SyncedNoteRevision;
 
@@ -92,6 +98,19 @@ public:
     /// this repository published); none is the note shown now.
     void saveNote(const std::string& text, const std::optional<std::string>& typedInto = std::nullopt);
 
+    /// From now on the note is read and written through `context`, on
+    /// `queue`'s thread only: a save publishes the text, hands its write to
+    /// the queue and returns; the writes land in the order saved, a failed
+    /// one stays pending in `context` and goes with the next. Whatever reads
+    /// the note from the store (a refresh, a reload) first waits for the
+    /// writes handed over, and so does deleting the repository, so nothing
+    /// typed is lost. `context` must come from the repository's container.
+    void writeNoteOn(std::shared_ptr<SerialQueue> queue, std::unique_ptr<ModelContext> context);
+    /// Some note save handed to the queue is not written yet.
+    bool isWritingNote() const { return m_noteWrites.load() > 0; }
+    /// Waits until every note save handed to the queue is written.
+    void finishNoteWrites();
+
 signals:
     void todosChanged();
     void timersChanged();
@@ -121,10 +140,17 @@ private:
     /// `fetched`, when given, tells whether the fetch succeeded.
     template <typename Model, typename MakeSnapshot>
     auto snapshotsOf(std::string_view what, MakeSnapshot&& makeSnapshot, bool* fetched = nullptr);
-    std::shared_ptr<SyncedNote> fetchScratchNote();
+    static std::shared_ptr<SyncedNote> fetchScratchNote(ModelContext& context);
     /// The revisions of every note row with the scratch note's identity, and
     /// those whose note is gone; none when there is no note.
-    std::optional<std::vector<std::shared_ptr<SyncedNoteRevision>>> scratchNoteRevisions();
+    static std::optional<std::vector<std::shared_ptr<SyncedNoteRevision>>> scratchNoteRevisions(ModelContext& context);
+    /// Makes `text` this device's revision in `context` (not saved yet).
+    void writeNoteRevision(ModelContext& context, const std::string& text,
+                           const std::optional<ScratchNote::Ancestry>& took, Date now) const;
+    /// Runs `use` with the context the note is kept in: on the main thread's
+    /// own, or on the note's queue after the writes handed over, waiting.
+    template <typename Use>
+    void withNoteContext(Use&& use);
     void trace(const std::string& line) const;
 
     std::unique_ptr<ModelContext> m_context;
@@ -151,4 +177,10 @@ private:
     /// grew from.
     std::vector<ScratchNote::Shown> m_noteShown;
     static constexpr std::size_t kNoteShownKept = 8;
+    /// Where the note is kept when not in m_context; its context is used on
+    /// the queue's thread only.
+    std::shared_ptr<SerialQueue> m_noteQueue;
+    std::unique_ptr<ModelContext> m_noteContext;
+    /// Note saves handed to the queue and not yet written.
+    std::atomic<int> m_noteWrites{0};
 };

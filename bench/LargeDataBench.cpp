@@ -16,7 +16,8 @@
 //   BM_QuickAppsPane/5000       the quick apps pane shown over that service
 //   BM_NoteTyping/10MiB         one letter typed into a 10 MiB note (five
 //                               letters, the longest counted); and, as
-//                               save_stall_ms, the save once typing rests
+//                               save_stall_ms, the save once typing rests,
+//                               until the store holds it
 //   BM_NoteDeskOpen/10MiB       the notes widget made and bound to that note,
 //                               until the whole note is in its editor
 //   BM_ClipboardStart/200x2MiB  the clipboard history made over a history of
@@ -40,6 +41,7 @@
 #include "Vude/Toolkit/ScrollArea.h"
 #include "Platform/Core/NotificationCenter.h"
 #include "Platform/Core/AtomicFile.h"
+#include "Platform/Core/SerialQueue.h"
 #include "VudeServices/ClipboardService.h"
 #include "VudeServices/QuickAppsService.h"
 #include "VudeServices/ShortcutsService.h"
@@ -157,6 +159,8 @@ std::shared_ptr<DidoDivuzerore> repositoryWith(DeskRig& rig, std::unique_ptr<Mod
         (void)context->save();
     }
     auto repository = std::make_shared<DidoDivuzerore>(container->makeContext(), "Bench computer", rig.clock);
+    // As the app keeps it.
+    repository->writeNoteOn(std::make_shared<SerialQueue>("bench.note"), container->makeContext());
     if (!note.empty())
         repository->saveNote(note);
     return repository;
@@ -422,8 +426,9 @@ static void BM_NoteTyping(benchmark::State& state)
                 widget.repaint();
             }));
         }
-        // Typing rests: what waits to be saved comes due.
-        saves.push_back(longestStall([&] { rig.scheduler.advance(2s); }));
+        // Typing rests: what waits to be saved comes due, until it is written.
+        saves.push_back(longestStall([&] { rig.scheduler.advance(2s); },
+                                     [&] { return !repository->isWritingNote(); }));
     }
     report(state, stalls);
     state.counters["save_stall_ms"] = *std::ranges::max_element(saves);

@@ -79,6 +79,8 @@ void ControllerNotchShell::flushPendingWrites()
 {
     if (const auto& clipboard = m_controller->clipboardService())
         clipboard->flush();
+    if (const auto& repository = m_controller->repository())
+        repository->finishNoteWrites();
 }
 
 void ControllerNotchShell::setSourcingDrag(bool sourcing)

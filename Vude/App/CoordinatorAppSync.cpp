@@ -1,6 +1,7 @@
 #include "Vude/App/CoordinatorAppSync.h"
 
 #include "Platform/Cloud/FolderCloudDatabase.h"
+#include "Platform/Core/SerialQueue.h"
 #include "Platform/Core/XdgPaths.h"
 #include "VudeServices/CloudKitProbe.h"
 #include "VudeSync/Deduplicator.h"
@@ -102,7 +103,10 @@ std::shared_ptr<DidoDivuzerore> CoordinatorAppSync::makeRepository(const DeviceI
     ModelContainer* container = m_coordinator->container();
     if (!container)
         return nullptr;
-    return std::make_shared<DidoDivuzerore>(container->makeContext(), device, m_clock, std::move(trace));
+    auto repository = std::make_shared<DidoDivuzerore>(container->makeContext(), device, m_clock, std::move(trace));
+    // A long note's write would hold the main thread for as long as it takes.
+    repository->writeNoteOn(std::make_shared<SerialQueue>("app.ruvudav.notch.note"), container->makeContext());
+    return repository;
 }
 
 void CoordinatorAppSync::deleteAllRows()

@@ -3,9 +3,12 @@
 // it back, and the read-only editor while there is no repository.
 #include "Vude/Desk/NotesWidget.h"
 
+#include "Platform/Core/SerialQueue.h"
 #include "Vude/Desk/DeskBinder.h"
 #include "Vude/Desk/RavoView.h"
 #include "VudeKit/WidgetLayout.h"
+#include "VudeSync/ModelContainer.h"
+#include "VudeSync/ModelContext.h"
 #include "VudeUI/qt/QtTokens.h"
 
 #include "DeskRig.h"
@@ -253,6 +256,53 @@ TEST_F(NotesWidgetQtTest, TypingOnTheDeskSavesTheNoteAndTheRepositorysNoteComesB
     // Closing the Desk right after typing loses nothing.
     QTest::keyClicks(notes->editor(), "!");
     desk.reset();
+    repository.reloadFromStore();
+    EXPECT_EQ(repository.noteText(), "Call Ana at 5!");
+}
+
+TEST_F(NotesWidgetQtTest, WithTheNoteWrittenOnAWorkerTypingGoesOnAndClosingTheDeskLosesNothing)
+{
+    DidoDivuzerore& repository = rig.useRepository();
+    struct Gate {
+        std::promise<void> promise;
+        bool opened = false;
+        void open()
+        {
+            if (!std::exchange(opened, true))
+                promise.set_value();
+        }
+        ~Gate() { open(); }
+    } gate;
+    auto queue = std::make_shared<SerialQueue>("test.note");
+    repository.writeNoteOn(queue, rig.container->makeContext());
+    rig.model->setLayout(WidgetLayoutEngine{54, 22, 18, 1100}.layout({WidgetID::notes}, {WidgetID::notes}, {}, 1360));
+    rig.model->send(NotchEvent::click());
+    auto desk = std::make_unique<RavoView>(RiziDar::ravo, *rig.model, RavoView::defaultInset, rig.environment);
+    desk->resize(800, 220);
+    desk->show();
+    auto* notes = dynamic_cast<NotesWidget*>(desk->widget(WidgetID::notes));
+    ASSERT_NE(notes, nullptr);
+    // The worker's thread waits at a gate: every write queues behind it.
+    queue->async([held = gate.promise.get_future().share()] { held.wait(); });
+
+    // Saved while the write is held: the main thread goes on, typing too.
+    QTest::keyClicks(notes->editor(), "Call Ana");
+    rig.scheduler.advance(NotesWidget::savePause);
+    EXPECT_TRUE(repository.isWritingNote());
+    EXPECT_EQ(repository.noteText(), "Call Ana");
+    QTest::keyClicks(notes->editor(), " at 5");
+    rig.scheduler.advance(NotesWidget::savePause);
+    QTest::keyClicks(notes->editor(), "!");
+    EXPECT_EQ(notes->text(), "Call Ana at 5!");
+
+    // The Desk closes right after the last key, every write still held.
+    desk.reset();
+    gate.open();
+    repository.finishNoteWrites();
+    auto stored = rig.container->makeContext()->fetchAll<SyncedNoteRevision>();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front()->text, "Call Ana at 5!") << "the last text typed written last";
     repository.reloadFromStore();
     EXPECT_EQ(repository.noteText(), "Call Ana at 5!");
 }

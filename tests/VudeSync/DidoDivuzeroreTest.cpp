@@ -1,8 +1,14 @@
 #include "StoreFixture.h"
 
+#include "Platform/Core/SerialQueue.h"
 #include "VudeSync/DidoDivuzerore.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -18,6 +24,35 @@ std::vector<std::string> titles(const std::vector<TodoSnapshot>& todos)
 }
 
 using Titles = std::vector<std::string>;
+
+/// A note queue whose thread waits at a gate (work handed over queues
+/// behind it) until the test opens it.
+struct HeldNoteQueue {
+    HeldNoteQueue()
+    {
+        queue->async([gate = gate.get_future().share()] { gate.wait(); });
+    }
+    ~HeldNoteQueue() { open(); }
+    void open()
+    {
+        if (!opened.exchange(true))
+            gate.set_value();
+    }
+    /// Opens the gate from another thread once `started` is set: the main
+    /// thread is then in the call that waits for the queue.
+    std::thread openOnceStarted(const std::atomic<bool>& started)
+    {
+        return std::thread([this, &started] {
+            while (!started.load())
+                std::this_thread::yield();
+            open();
+        });
+    }
+
+    std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>("test.note");
+    std::promise<void> gate;
+    std::atomic<bool> opened{false};
+};
 
 } // namespace
 
@@ -49,6 +84,27 @@ protected:
                                         std::optional<Date> completedAt = std::nullopt)
     {
         return std::make_shared<SyncedTodo>(Uuid::random(), title, isDone, isFavorite, createdAt, completedAt, 0, "x");
+    }
+
+    /// A repository that keeps its note on `queue`'s thread.
+    std::unique_ptr<DidoDivuzerore> makeQueuedRepository(const std::shared_ptr<SerialQueue>& queue)
+    {
+        auto repository = makeRepository();
+        repository->writeNoteOn(queue, container->makeContext());
+        return repository;
+    }
+
+    /// This device's note revision texts as the store holds them, read
+    /// through a connection of its own.
+    std::vector<std::string> storedNoteTexts()
+    {
+        std::vector<std::string> texts;
+        auto rows = container->makeContext()->fetchAll<SyncedNoteRevision>();
+        EXPECT_TRUE(rows.has_value());
+        if (rows)
+            for (const auto& row : *rows)
+                texts.push_back(row->text);
+        return texts;
     }
 
     ManualClock clock;
@@ -421,4 +477,99 @@ TEST_F(DidoDivuzeroreTest, ARepositoryGoneBeforeARemoteChangeIsNotCalled)
     makeRepository().reset();
     container->postRemoteChange(); // must not reach the destroyed repository
     SUCCEED();
+}
+
+TEST_F(DidoDivuzeroreTest, ANoteSaveOnTheQueueReturnsAtOnceAndTheWritesLandInOrder)
+{
+    HeldNoteQueue held;
+    const auto repository = makeQueuedRepository(held.queue);
+    QSignalSpy shown(repository.get(), &DidoDivuzerore::noteTextChanged);
+
+    // The queue's thread is held: every save returns with the text shown
+    // and nothing written yet.
+    for (const char* text : {"first", "first second", "first second third"})
+        repository->saveNote(text);
+    EXPECT_EQ(repository->noteText(), "first second third");
+    EXPECT_EQ(shown.count(), 3);
+    EXPECT_TRUE(repository->isWritingNote());
+    EXPECT_EQ(storedNoteTexts(), Titles{});
+
+    held.open();
+    repository->finishNoteWrites();
+    EXPECT_FALSE(repository->isWritingNote());
+    EXPECT_EQ(storedNoteTexts(), Titles{"first second third"}) << "the last save written last, one revision";
+    EXPECT_TRUE(traceLines.empty());
+
+    // What the store holds is what a repository opened afresh shows.
+    repository->refresh();
+    EXPECT_EQ(repository->noteText(), "first second third");
+    EXPECT_EQ(makeRepository()->noteText(), "first second third");
+}
+
+TEST_F(DidoDivuzeroreTest, AReadOfTheNoteAndDeletingTheRepositoryWaitForTheWritesHandedOver)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<DidoDivuzerore>&)> call;
+    };
+    const std::vector<Case> cases{
+        {"a reload (the Desk opens)", [](auto& repository) { repository->reloadFromStore(); }},
+        {"a remote change", [this](auto&) { container->postRemoteChange(); }},
+        {"the repository deleted (the app quits)", [](auto& repository) { repository.reset(); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        executeOnStore(storeURL(), "DELETE FROM SyncedNote; DELETE FROM SyncedNoteRevision;");
+        auto repository = makeQueuedRepository(std::make_shared<SerialQueue>("test.note"));
+        repository->saveNote("stored before");
+        repository->finishNoteWrites();
+
+        // The write of the newer text is held when the call begins.
+        HeldNoteQueue held;
+        repository->writeNoteOn(held.queue, container->makeContext());
+        repository->saveNote("typed last");
+        std::atomic<bool> started{false};
+        std::thread opener = held.openOnceStarted(started);
+        started = true;
+        each.call(repository);
+        opener.join();
+
+        if (repository) {
+            EXPECT_EQ(repository->noteText(), "typed last") << "never the older text the store held";
+            EXPECT_FALSE(repository->isWritingNote());
+        }
+        EXPECT_EQ(storedNoteTexts(), Titles{"typed last"});
+    }
+}
+
+TEST_F(DidoDivuzeroreTest, ANoteWriteThatFailsOnTheQueueIsTracedShownAndWrittenLater)
+{
+    const auto queue = std::make_shared<SerialQueue>("test.note");
+    const auto repository = makeQueuedRepository(queue);
+    {
+        StoreWriteLock lock(storeURL());
+        repository->saveNote("written while locked");
+        repository->finishNoteWrites();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(traceLines.size(), 1u);
+        EXPECT_NE(traceLines[0].find("note failed"), std::string::npos) << traceLines[0];
+
+        // Opening the Desk while the store is still locked shows it all the same.
+        repository->reloadFromStore();
+        EXPECT_EQ(repository->noteText(), "written while locked");
+        EXPECT_EQ(storedNoteTexts(), Titles{});
+    }
+    repository->reloadFromStore();
+    EXPECT_EQ(storedNoteTexts(), Titles{"written while locked"});
+
+    // And with the next save, when no reload came between.
+    {
+        StoreWriteLock lock(storeURL());
+        repository->saveNote("one");
+        repository->finishNoteWrites();
+    }
+    repository->saveNote("one two");
+    repository->finishNoteWrites();
+    EXPECT_EQ(storedNoteTexts(), Titles{"one two"});
+    EXPECT_EQ(repository->noteText(), "one two");
 }
