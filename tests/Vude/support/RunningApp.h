@@ -78,11 +78,15 @@ protected:
 
     void TearDown() override { testsupport::stopProcess(app); }
 
-    /// The settings file the app starts with: the walkthrough seen, and
+    /// The settings file the app starts with: the walkthrough seen, the
+    /// shortcuts seeded (else the app writes that flag whenever its listing
+    /// of shortcuts comes back, maybe while a control is being worked), and
     /// `settings` on top.
     void writeSettings(QJsonObject settings = {})
     {
         settings.insert("hasCompletedOnboarding", true);
+        if (!settings.contains("hasSeededShortcuts"))
+            settings.insert("hasSeededShortcuts", true);
         QFile file(settingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QJsonDocument(settings).toJson());
@@ -212,7 +216,10 @@ protected:
     void clickTile(int row, int tile, const QString& setting, const QJsonValue& wanted)
     {
         const QJsonObject before = readSettings();
-        const auto centre = tileCentre(row, tile);
+        // The pane may not have painted its tiles yet.
+        std::optional<std::pair<int, int>> centre;
+        testsupport::waitUntil([&] { return (centre = tileCentre(row, tile)).has_value(); },
+                               std::chrono::milliseconds(kDeadlineMs));
         ASSERT_TRUE(centre) << "no tile " << tile << " in row " << row << " of option tiles";
         ASSERT_TRUE(xdotool({"mousemove", "--window", m_settingsWindow, QString::number(centre->first),
                              QString::number(centre->second), "click", "1"}));
