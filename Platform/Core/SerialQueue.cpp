@@ -4,12 +4,7 @@
 
 SerialQueue::SerialQueue(std::string label)
     : m_label(std::move(label))
-    , m_thread([this] { run(); })
 {
-    // Linux limits thread names to 15 bytes: keep the distinctive tail.
-    const auto dot = m_label.rfind('.');
-    const std::string name = (dot == std::string::npos ? m_label : m_label.substr(dot + 1)).substr(0, 15);
-    pthread_setname_np(m_thread.native_handle(), name.c_str());
 }
 
 SerialQueue::~SerialQueue()
@@ -19,7 +14,18 @@ SerialQueue::~SerialQueue()
         m_stopping = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SerialQueue::startThread()
+{
+    m_thread = std::thread([this] { run(); });
+    m_threadId = m_thread.get_id();
+    // Linux limits thread names to 15 bytes: keep the distinctive tail.
+    const auto dot = m_label.rfind('.');
+    const std::string name = (dot == std::string::npos ? m_label : m_label.substr(dot + 1)).substr(0, 15);
+    pthread_setname_np(m_thread.native_handle(), name.c_str());
 }
 
 void SerialQueue::async(std::function<void()> work)
@@ -27,6 +33,8 @@ void SerialQueue::async(std::function<void()> work)
     {
         std::scoped_lock lock(m_mutex);
         m_work.push_back(std::move(work));
+        if (!m_thread.joinable())
+            startThread();
     }
     m_wake.notify_one();
 }
@@ -39,7 +47,7 @@ void SerialQueue::waitUntilIdle()
 
 bool SerialQueue::isCurrent() const
 {
-    return std::this_thread::get_id() == m_thread.get_id();
+    return std::this_thread::get_id() == m_threadId.load();
 }
 
 void SerialQueue::run()

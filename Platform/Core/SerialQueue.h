@@ -2,7 +2,11 @@
 // A worker thread that runs submitted work one item at a time, in order, for
 // system calls that must not block the main thread. Results go back to the
 // main thread with postTo()/postToMainThread().
+//
+// The thread starts with the first work submitted: most queues of a resting
+// app are never given any, and each thread keeps a stack and a malloc arena.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,7 +19,7 @@ public:
     /// `label` names the queue ("app.ruvudav.notch.audio"); its last component
     /// names the thread in debuggers and `top`.
     explicit SerialQueue(std::string label);
-    /// Runs the work already submitted, then joins the thread.
+    /// Runs the work already submitted, then joins the thread (if it started).
     ~SerialQueue();
 
     SerialQueue(const SerialQueue&) = delete;
@@ -30,11 +34,12 @@ public:
     /// called from the queue's own thread.
     void waitUntilIdle();
 
-    /// True on the queue's own thread.
+    /// True on the queue's own thread; false anywhere before it started.
     bool isCurrent() const;
 
 private:
     void run();
+    void startThread();
 
     std::string m_label;
     std::mutex m_mutex;
@@ -43,5 +48,6 @@ private:
     std::deque<std::function<void()>> m_work;
     bool m_busy = false;
     bool m_stopping = false;
-    std::thread m_thread;
+    std::thread m_thread; // guarded by m_mutex until it runs
+    std::atomic<std::thread::id> m_threadId;
 };

@@ -6,7 +6,13 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -57,6 +63,58 @@ TEST(SerialQueue, ResultsForADestroyedReceiverAreDropped)
     }
     testsupport::processEvents();
     EXPECT_FALSE(delivered);
+}
+
+/// The threads of this process named `name`.
+int threadsNamed(const QByteArray& name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+TEST(SerialQueue, StartsItsThreadWithTheFirstWork)
+{
+    SerialQueue queue("app.ruvudav.notch.lazyqueue");
+    EXPECT_EQ(threadsNamed("lazyqueue"), 0);
+    EXPECT_FALSE(queue.isCurrent());
+    queue.waitUntilIdle(); // nothing to wait for, and no thread to wait on
+
+    std::atomic<bool> current{false};
+    queue.async([&] { current = queue.isCurrent(); });
+    queue.waitUntilIdle();
+    EXPECT_TRUE(current);
+    EXPECT_FALSE(queue.isCurrent());
+    EXPECT_EQ(threadsNamed("lazyqueue"), 1);
+}
+
+TEST(SerialQueue, FirstWorkFromManyThreadsAtOnceStartsOneThread)
+{
+    SerialQueue queue("app.ruvudav.notch.racequeue");
+    std::mutex mutex;
+    std::set<std::thread::id> workers;
+    std::atomic<int> done{0};
+    std::vector<std::thread> submitters;
+    for (int t = 0; t < 8; ++t)
+        submitters.emplace_back([&] {
+            for (int i = 0; i < 50; ++i)
+                queue.async([&] {
+                    const std::scoped_lock lock(mutex);
+                    workers.insert(std::this_thread::get_id());
+                    ++done;
+                });
+        });
+    for (std::thread& submitter : submitters)
+        submitter.join();
+    queue.waitUntilIdle();
+    EXPECT_EQ(done, 400);
+    EXPECT_EQ(workers.size(), 1u);
+    EXPECT_EQ(threadsNamed("racequeue"), 1);
 }
 
 } // namespace
