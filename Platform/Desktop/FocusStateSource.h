@@ -14,6 +14,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -90,8 +91,9 @@ enum class FocusSourceKind { gnomeSettings, notificationServer };
 
 /// GNOME (by `XDG_CURRENT_DESKTOP`, a colon-separated list) with its
 /// notification settings installed uses them; every other desktop asks the
-/// notification server.
-FocusSourceKind chooseFocusSource(std::string_view currentDesktop, bool gnomeSettingsInstalled);
+/// notification server. `gnomeSettingsInstalled` is asked on GNOME only: it
+/// opens GIO, which no other desktop needs at rest.
+FocusSourceKind chooseFocusSource(std::string_view currentDesktop, const std::function<bool()>& gnomeSettingsInstalled);
 
 /// The source for the running desktop, following `session` for the
 /// notification server.

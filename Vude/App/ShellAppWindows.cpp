@@ -151,11 +151,11 @@ AppMenus::PrivacyInputs ShellAppWindows::privacyInputs() const
             .helpOpens = !permissions.privacyPaneTitle(Permission::inputMonitoring.settingsAnchor()).empty()};
 }
 
-AppMenus::StatusInputs ShellAppWindows::statusInputs() const
+AppMenus::StatusInputs ShellAppWindows::statusInputs(bool askPrivacy) const
 {
     return {.suppressSystemHUD = m_app.settings() && m_app.settings()->suppressSystemHUD(),
             .updatesAvailable = m_app.updates() && m_app.updates()->isAvailable(),
-            .privacy = privacyInputs()};
+            .privacy = askPrivacy ? privacyInputs() : AppMenus::PrivacyInputs{}};
 }
 
 AppMenus::ContextInputs ShellAppWindows::contextInputs() const
@@ -181,8 +181,9 @@ QtMenuBuilder::Handlers ShellAppWindows::menuHandlers()
 
 void ShellAppWindows::answerMenuKeys(QWidget& window)
 {
-    // The status menu holds every key the menus show.
-    QtMenuBuilder::addShortcuts(window, AppMenus::keyedItems(AppMenus::statusMenu(statusInputs())), menuHandlers());
+    // The status menu holds every key the menus show; no privacy item has one.
+    QtMenuBuilder::addShortcuts(window, AppMenus::keyedItems(AppMenus::statusMenu(statusInputs(false))),
+                                menuHandlers());
 }
 
 bool ShellAppWindows::checkedAfter(const MenuEntry& entry) const
@@ -202,7 +203,9 @@ void ShellAppWindows::buildStatusItem()
     if (m_statusMenu)
         return;
     m_statusMenu = std::make_unique<QMenu>();
-    QtMenuBuilder::fill(*m_statusMenu, AppMenus::statusMenu(statusInputs()), menuHandlers());
+    // What the privacy shortcuts open is asked when the menu shows, not
+    // here: asking opens GIO, which a resting app would otherwise carry.
+    QtMenuBuilder::fill(*m_statusMenu, AppMenus::statusMenu(statusInputs(false)), menuHandlers());
     // A settings pane may change the setting too: the mark follows it. What
     // the privacy shortcuts open may have been installed or removed since.
     QObject::connect(m_statusMenu.get(), &QMenu::aboutToShow, m_statusMenu.get(), [this] {

@@ -108,7 +108,8 @@ public:
     DiagnosticsReport buildDiagnostics() const;
 
     AppMenus::PrivacyInputs privacyInputs() const;
-    AppMenus::StatusInputs statusInputs() const;
+    /// Without `askPrivacy`, the privacy shortcuts as where the desktop has everything.
+    AppMenus::StatusInputs statusInputs(bool askPrivacy = true) const;
     AppMenus::ContextInputs contextInputs() const;
 
     QMenu* statusMenu() const { return m_statusMenu.get(); }

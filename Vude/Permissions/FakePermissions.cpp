@@ -52,6 +52,7 @@ FakePermissions::FakePermissions()
             return found->second;
         },
         .privacyTitle = [this](std::string_view anchor) -> std::string {
+            ++privacyTitlesAsked;
             if (const auto title = privacyTitles.find(anchor); title != privacyTitles.end())
                 return title->second;
             return privacyTargets.contains(anchor) ? std::string(LinuxTexts::openHelp.shown) : std::string();

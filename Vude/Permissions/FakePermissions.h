@@ -53,6 +53,8 @@ public:
     std::map<std::string, std::string, std::less<>> privacyTitles;
     /// What a window says where an anchor leads nowhere.
     std::map<std::string, std::string, std::less<>> privacyNotes;
+    /// How often a button's title was asked for (each asks the desktop what opens it).
+    int privacyTitlesAsked = 0;
 
     /// Connections to the stack made so far, and the power-on answers they
     /// still owe (one per request, oldest first).

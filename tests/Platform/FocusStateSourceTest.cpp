@@ -4,26 +4,36 @@
 
 namespace {
 
+// Whether GNOME's settings are installed is asked on GNOME alone: asking
+// loads GIO, which another desktop would then carry for nothing.
 TEST(FocusStateSourceTest, GnomeWithItsSettingsUsesThemEveryOtherDesktopAsksTheNotificationServer)
 {
     struct Row {
         const char* desktop;
         bool installed;
         FocusSourceKind expected;
+        bool asked;
     } rows[] = {
-        {"GNOME", true, FocusSourceKind::gnomeSettings},
-        {"ubuntu:GNOME", true, FocusSourceKind::gnomeSettings},
-        {"GNOME-Classic:GNOME", true, FocusSourceKind::gnomeSettings},
-        {"GNOME", false, FocusSourceKind::notificationServer},
-        {"KDE", true, FocusSourceKind::notificationServer},
-        {"GNOME-Flashback", true, FocusSourceKind::notificationServer},
-        {"XFCE:gnome", true, FocusSourceKind::notificationServer},
-        {"", true, FocusSourceKind::notificationServer},
-        {":::", true, FocusSourceKind::notificationServer},
+        {"GNOME", true, FocusSourceKind::gnomeSettings, true},
+        {"ubuntu:GNOME", true, FocusSourceKind::gnomeSettings, true},
+        {"GNOME-Classic:GNOME", true, FocusSourceKind::gnomeSettings, true},
+        {"GNOME", false, FocusSourceKind::notificationServer, true},
+        {"KDE", true, FocusSourceKind::notificationServer, false},
+        {"GNOME-Flashback", true, FocusSourceKind::notificationServer, false},
+        {"XFCE:gnome", true, FocusSourceKind::notificationServer, false},
+        {"", true, FocusSourceKind::notificationServer, false},
+        {":::", true, FocusSourceKind::notificationServer, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.desktop);
-        EXPECT_EQ(chooseFocusSource(row.desktop, row.installed), row.expected);
+        int asked = 0;
+        EXPECT_EQ(chooseFocusSource(row.desktop,
+                                    [&] {
+                                        ++asked;
+                                        return row.installed;
+                                    }),
+                  row.expected);
+        EXPECT_EQ(asked, row.asked ? 1 : 0);
     }
 }
 

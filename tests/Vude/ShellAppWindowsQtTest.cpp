@@ -348,6 +348,25 @@ TEST_F(ShellAppWindowsQtTest, PrivacyItemsFollowWhatTheyOpenEachTimeTheMenuShows
     EXPECT_FALSE(action(*shell.statusMenu(), "Media Key Control\u2026")->isEnabled());
 }
 
+// Asking what a privacy item opens asks the desktop (GIO): the menu built at
+// start asks nothing, and its first showing names what each opens.
+TEST_F(ShellAppWindowsQtTest, WhatThePrivacyItemsOpenIsAskedWhenTheMenuShowsNotWhenItIsBuilt)
+{
+    auto& shell = make(true);
+    permissions.privacyTargets["Privacy_Bluetooth"] = QUrl("file:///help.html#bluetooth");
+    shell.buildStatusItem();
+    EXPECT_EQ(permissions.privacyTitlesAsked, 0);
+
+    emit shell.statusMenu()->aboutToShow();
+    EXPECT_GT(permissions.privacyTitlesAsked, 0);
+    // No Bluetooth settings here, and nothing opens the help page.
+    EXPECT_EQ(action(*shell.statusMenu(), "Bluetooth Settings\u2026"), nullptr);
+    QAction* help = action(*shell.statusMenu(), "Bluetooth Help\u2026");
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->isEnabled());
+    EXPECT_FALSE(action(*shell.statusMenu(), "Media Keys\u2026")->isEnabled());
+}
+
 TEST_F(ShellAppWindowsQtTest, PrintGeometryWritesTheReportAsOneLine)
 {
     auto& shell = make();
