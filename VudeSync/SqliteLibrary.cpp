@@ -35,6 +35,12 @@ Expected<SqliteLibrary, std::string> SqliteLibrary::load(const char* file)
         dlclose(handle);
         return unexpected(std::move(error));
     }
+    // Each connection would take room for twenty pages up front, touched at
+    // once; the store's connections mostly rest, and take pages as they read.
+    // Only before the library's first use, so a library already in use keeps
+    // its settings (the call then fails, and nothing changes).
+    if (const auto config = reinterpret_cast<decltype(&sqlite3_config)>(dlsym(handle, "sqlite3_config")))
+        config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     return library;
 }
 

@@ -179,4 +179,30 @@ TEST(SqliteLibrary, AStoreFailsToOpenWithTheLibrarysReasonAndLosesNothingWhenThe
     fs::remove_all(folder);
 }
 
+// A connection takes room for pages as it reads them: twenty pages taken up
+// front (over 80 KiB) for each of the store's mostly resting connections
+// were most of what SQLite kept at rest.
+TEST(SqliteLibrary, AConnectionTakesPageRoomAsItReadsNotUpFront)
+{
+    const auto& library = SqliteLibrary::shared();
+    ASSERT_TRUE(library) << library.error();
+    void* loaded = dlopen(SqliteLibrary::fileName, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(loaded, nullptr);
+    const auto memoryUsed = reinterpret_cast<decltype(&sqlite3_memory_used)>(dlsym(loaded, "sqlite3_memory_used"));
+    ASSERT_NE(memoryUsed, nullptr);
+    QTemporaryDir scratch;
+    const fs::path path = fs::path(scratch.path().toStdString()) / "pages.db";
+    {
+        auto made = SqliteDatabase::open(path, SqliteDatabase::OpenMode::readWriteCreate);
+        ASSERT_TRUE(made) << made.error();
+        ASSERT_TRUE(made->execute("CREATE TABLE t (id INTEGER PRIMARY KEY); INSERT INTO t VALUES (1);"));
+    }
+    auto database = SqliteDatabase::open(path, SqliteDatabase::OpenMode::readWrite);
+    ASSERT_TRUE(database) << database.error();
+    const auto before = memoryUsed();
+    ASSERT_TRUE(database->execute("SELECT count(*) FROM t"));
+    EXPECT_LT(memoryUsed() - before, 40 * 1024);
+    dlclose(loaded);
+}
+
 } // namespace
