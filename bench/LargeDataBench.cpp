@@ -161,8 +161,11 @@ std::shared_ptr<DidoDivuzerore> repositoryWith(DeskRig& rig, std::unique_ptr<Mod
     auto repository = std::make_shared<DidoDivuzerore>(container->makeContext(), "Bench computer", rig.clock);
     // As the app keeps it.
     repository->writeNoteOn(std::make_shared<SerialQueue>("bench.note"), container->makeContext());
-    if (!note.empty())
+    if (!note.empty()) {
         repository->saveNote(note);
+        // In the store before anything is measured.
+        repository->finishNoteWrites();
+    }
     return repository;
 }
 
