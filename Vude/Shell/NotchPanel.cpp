@@ -3,7 +3,6 @@
 #include "VudeUI/NotchShape.h"
 #include "VudeUI/qt/QtPath.h"
 
-#include <QEvent>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWindow>
@@ -45,57 +44,24 @@ NotchPanel::~NotchPanel() = default;
 void NotchPanel::setKeyboardFocusRequested(bool requested)
 {
     m_keyboardFocusRequested = requested;
-    if (requested && windowHandle()) {
-        // Flipping a shown window's flag costs a round trip to the server:
-        // it waits for the moment the panel takes the keyboard.
-        return;
-    }
-    m_takesKeyboardAfterFrame = false;
-    acceptFocus(requested);
-}
-
-void NotchPanel::acceptFocus(bool accept)
-{
     // Changing a shown widget's flags would hide it; the window's own flag
     // flips in place.
-    if (QWindow* handle = windowHandle()) {
-        if (handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == accept)
-            handle->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
-    } else {
-        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !accept);
-    }
-    setAttribute(Qt::WA_X11DoNotAcceptFocus, !accept);
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, !requested);
+    else
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !requested);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus, !requested);
 }
 
 void NotchPanel::makeKeyAndOrderFront()
 {
     orderFront();
-    if (!m_keyboardFocusRequested)
-        return;
-    m_platform.keyboardFocus.rememberFocusBefore(winId());
-    // Taking the keyboard waits on the server twice; the frame the click
-    // asked for goes to the screen first.
-    m_takesKeyboardAfterFrame = true;
-    update();
-}
-
-void NotchPanel::takeKeyboard()
-{
-    m_takesKeyboardAfterFrame = false;
-    if (!m_keyboardFocusRequested || !isVisible())
-        return;
-    acceptFocus(true);
-    if (QWindow* handle = windowHandle())
-        handle->requestActivate();
-}
-
-bool NotchPanel::event(QEvent* event)
-{
-    const bool handled = QWidget::event(event);
-    // The frame has been painted and flushed by now.
-    if (event->type() == QEvent::UpdateRequest && m_takesKeyboardAfterFrame)
-        takeKeyboard();
-    return handled;
+    if (m_keyboardFocusRequested) {
+        m_platform.keyboardFocus.rememberFocusBefore(winId());
+        activateWindow();
+        if (QWindow* handle = windowHandle())
+            handle->requestActivate();
+    }
 }
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event)
@@ -111,7 +77,6 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event)
 
 void NotchPanel::resignKey()
 {
-    m_takesKeyboardAfterFrame = false;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     m_platform.keyboardFocus.giveBack(winId());
@@ -134,7 +99,6 @@ void NotchPanel::orderFront()
 
 void NotchPanel::orderOut()
 {
-    m_takesKeyboardAfterFrame = false;
     hide();
     orderBackdropOut();
 }

@@ -36,13 +36,11 @@ public:
     NotchPanel(const ShellPlatform& platform, Size size, QWidget* parent = nullptr);
     ~NotchPanel() override;
 
-    /// The panel may take keyboard focus; true while the Desk is open. A
-    /// shown window's flag follows when it takes the keyboard.
+    /// The panel may take keyboard focus; true while the Desk is open.
     bool keyboardFocusRequested() const { return m_keyboardFocusRequested; }
     void setKeyboardFocusRequested(bool requested);
     bool canBecomeKey() const { return m_keyboardFocusRequested; }
-    /// Shows and raises the panel, and gives it keyboard focus once its
-    /// next frame is on the screen.
+    /// Shows and raises the panel and gives it keyboard focus.
     void makeKeyAndOrderFront();
     /// Gives keyboard focus back to the window that had it before.
     void resignKey();
@@ -83,21 +81,17 @@ public:
     QWidget* contentView() const { return m_contentView; }
 
 protected:
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyWindowShape();
     void orderBackdropOut();
-    void acceptFocus(bool accept);
-    void takeKeyboard();
 
     ShellPlatform m_platform;
     std::unique_ptr<NotchBackdropPanel> m_backdrop;
     QWidget* m_contentView = nullptr;
     bool m_keyboardFocusRequested = false;
-    bool m_takesKeyboardAfterFrame = false;
     Size m_currentCanvas;
     Size m_drawnCanvas;
     double m_drawnBottomRadius = 14;

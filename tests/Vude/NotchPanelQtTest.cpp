@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -32,12 +31,7 @@ protected:
         painter.fillPath(toQPainterPath(NotchShape(6, m_panel.drawnBottomRadius())
                                             .path({(width() - shape.width) / 2, 0, shape.width, shape.height})),
                          Qt::black);
-        if (onPaint)
-            onPaint();
     }
-
-public:
-    std::function<void()> onPaint;
 
 private:
     NotchPanel& m_panel;
@@ -51,8 +45,7 @@ protected:
         fakes.screens.setScreens({screen});
         panel = std::make_unique<NotchPanel>(fakes.platform(), Size{200, 32});
         host = new NotchHostingView(fakes.platform(), scheduler, clock);
-        standIn = new NotchStandIn(*panel);
-        host->setRootView(standIn);
+        host->setRootView(new NotchStandIn(*panel));
         panel->setContentView(host);
     }
 
@@ -102,7 +95,6 @@ protected:
     ManualScheduler scheduler{clock};
     std::unique_ptr<NotchPanel> panel;
     NotchHostingView* host = nullptr;
-    NotchStandIn* standIn = nullptr;
 };
 
 TEST_F(NotchPanelQtTest, StartsAtRestWithTheBackdropOnAndNoFocus)
@@ -245,70 +237,16 @@ TEST_F(NotchPanelQtTest, TakesKeyboardFocusOnlyWhenAsked)
 
     panel->setKeyboardFocusRequested(true);
     EXPECT_TRUE(panel->canBecomeKey());
-    panel->makeKeyAndOrderFront();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return panel->isActiveWindow(); }));
     EXPECT_FALSE(panel->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel->isVisible()) << "flipping the flag keeps the window up";
+    panel->makeKeyAndOrderFront();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return panel->isActiveWindow(); }));
     EXPECT_EQ(fakes.keyboardFocus.remembered, 1) << "notes whose keyboard it borrows";
 
     panel->setKeyboardFocusRequested(false);
     panel->resignKey();
     EXPECT_EQ(fakes.keyboardFocus.givenBack, 1);
     EXPECT_TRUE(panel->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-}
-
-// Taking the keyboard waits on the server; the frame that shows the opened
-// Desk goes to the screen first, and a Desk closed before that frame never
-// takes the keyboard at all.
-TEST_F(NotchPanelQtTest, TakesTheKeyboardOnlyAfterItsNextFrame)
-{
-    place({200, 32});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    const auto refusesFocus = [&] { return panel->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus); };
-    std::vector<bool> refusedAtPaint;
-    standIn->onPaint = [&] { refusedAtPaint.push_back(refusesFocus()); };
-
-    // Opened: the panel grows, and is painted before it takes the keyboard.
-    panel->setKeyboardFocusRequested(true);
-    place({600, 200});
-    panel->makeKeyAndOrderFront();
-    EXPECT_EQ(fakes.keyboardFocus.remembered, 1) << "whose keyboard it borrows is noted at once";
-    EXPECT_TRUE(refusesFocus());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->isActiveWindow(); }));
-    ASSERT_FALSE(refusedAtPaint.empty());
-    EXPECT_TRUE(refusedAtPaint.front()) << "the first frame came before the keyboard";
-    EXPECT_FALSE(refusesFocus());
-
-    // Closed and opened again: lent and withdrawn before the next frame.
-    panel->setKeyboardFocusRequested(false);
-    panel->resignKey();
-    QWidget other;
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return other.isActiveWindow(); }));
-    panel->setKeyboardFocusRequested(true);
-    panel->makeKeyAndOrderFront();
-    panel->setKeyboardFocusRequested(false);
-    panel->resignKey();
-    const std::size_t paints = refusedAtPaint.size();
-    panel->update();
-    // The keyboard would be taken right after this frame.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return refusedAtPaint.size() > paints; }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(refusesFocus());
-    EXPECT_TRUE(other.isActiveWindow());
-
-    // Hidden before its frame: nothing to lend the keyboard to.
-    panel->setKeyboardFocusRequested(true);
-    panel->makeKeyAndOrderFront();
-    panel->orderOut();
-    panel->orderFront();
-    const std::size_t shownPaints = refusedAtPaint.size();
-    panel->update();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return refusedAtPaint.size() > shownPaints; }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(refusesFocus());
 }
 
 // The settings window, opened from the Desk, takes the keyboard; a click on
