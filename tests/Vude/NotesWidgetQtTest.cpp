@@ -116,6 +116,18 @@ protected:
         widget->bind(binding);
     }
 
+    /// The opened Desk with the notes widget alone in its row.
+    std::unique_ptr<RavoView> openDeskOfNotes()
+    {
+        rig.model->setLayout(
+            WidgetLayoutEngine{54, 22, 18, 1100}.layout({WidgetID::notes}, {WidgetID::notes}, {}, 1360));
+        rig.model->send(NotchEvent::click());
+        auto desk = std::make_unique<RavoView>(RiziDar::ravo, *rig.model, RavoView::defaultInset, rig.environment);
+        desk->resize(800, 220);
+        desk->show();
+        return desk;
+    }
+
     DeskRig rig;
     std::string note;
     std::vector<std::string> saves;
@@ -234,11 +246,7 @@ TEST_F(NotesWidgetQtTest, WithoutARepositoryTheEditorIsEmptyAndReadOnly)
 TEST_F(NotesWidgetQtTest, TypingOnTheDeskSavesTheNoteAndTheRepositorysNoteComesBack)
 {
     DidoDivuzerore& repository = rig.useRepository();
-    rig.model->setLayout(WidgetLayoutEngine{54, 22, 18, 1100}.layout({WidgetID::notes}, {WidgetID::notes}, {}, 1360));
-    rig.model->send(NotchEvent::click());
-    auto desk = std::make_unique<RavoView>(RiziDar::ravo, *rig.model, RavoView::defaultInset, rig.environment);
-    desk->resize(800, 220);
-    desk->show();
+    auto desk = openDeskOfNotes();
     auto* notes = dynamic_cast<NotesWidget*>(desk->widget(WidgetID::notes));
     ASSERT_NE(notes, nullptr);
     EXPECT_FALSE(notes->editor()->isReadOnly());
@@ -275,11 +283,7 @@ TEST_F(NotesWidgetQtTest, WithTheNoteWrittenOnAWorkerTypingGoesOnAndClosingTheDe
     } gate;
     auto queue = std::make_shared<SerialQueue>("test.note");
     repository.writeNoteOn(queue, rig.container->makeContext());
-    rig.model->setLayout(WidgetLayoutEngine{54, 22, 18, 1100}.layout({WidgetID::notes}, {WidgetID::notes}, {}, 1360));
-    rig.model->send(NotchEvent::click());
-    auto desk = std::make_unique<RavoView>(RiziDar::ravo, *rig.model, RavoView::defaultInset, rig.environment);
-    desk->resize(800, 220);
-    desk->show();
+    auto desk = openDeskOfNotes();
     auto* notes = dynamic_cast<NotesWidget*>(desk->widget(WidgetID::notes));
     ASSERT_NE(notes, nullptr);
     // The worker's thread waits at a gate: every write queues behind it.
