@@ -90,13 +90,7 @@ std::optional<ActiveWindowOwner> X11ActiveWindowWatch::readActiveWindow()
     if (!isAvailable())
         return std::nullopt;
     xcb_connection_t* c = m_connection.connection();
-    const XcbReply<xcb_get_property_reply_t> active(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, m_connection.rootWindow(), m_activeWindowAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!active || active->type != XCB_ATOM_WINDOW || active->format != 32 ||
-        xcb_get_property_value_length(active.get()) < 4)
-        return std::nullopt;
-    xcb_window_t window = XCB_NONE;
-    std::memcpy(&window, xcb_get_property_value(active.get()), sizeof window);
+    const xcb_window_t window = activeWindowOf(c, m_connection.rootWindow(), m_activeWindowAtom);
     if (window == XCB_NONE)
         return std::nullopt;
 

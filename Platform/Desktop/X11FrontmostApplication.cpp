@@ -4,7 +4,6 @@
 #include "Platform/Input/XcbSupport.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -30,13 +29,7 @@ std::optional<std::string> X11FrontmostApplication::identifier()
             return std::nullopt;
         m_activeWindow = atom;
     }
-    Reply<xcb_get_property_reply_t> active(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, m_connection.rootWindow(), m_activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!active || active->type != XCB_ATOM_WINDOW || active->format != 32 ||
-        xcb_get_property_value_length(active.get()) < 4)
-        return std::nullopt;
-    xcb_window_t window = XCB_NONE;
-    std::memcpy(&window, xcb_get_property_value(active.get()), sizeof window);
+    const xcb_window_t window = activeWindowOf(c, m_connection.rootWindow(), m_activeWindow);
     if (window == XCB_NONE)
         return std::nullopt;
     Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(

@@ -1,6 +1,7 @@
 #include "Platform/Input/XcbSupport.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 xcb_connection_t* connectToDisplay(const std::string& displayName, int& screenNumber, std::string& usedName)
@@ -41,6 +42,18 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
     if (!reply)
         return XCB_ATOM_NONE;
     return reply->atom;
+}
+
+xcb_window_t activeWindowOf(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeWindowAtom)
+{
+    const XcbReply<xcb_get_property_reply_t> active(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, activeWindowAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!active || active->type != XCB_ATOM_WINDOW || active->format != 32 ||
+        xcb_get_property_value_length(active.get()) < 4)
+        return XCB_NONE;
+    xcb_window_t window = XCB_NONE;
+    std::memcpy(&window, xcb_get_property_value(active.get()), sizeof window);
+    return window;
 }
 
 std::string utf8FromLatin1(std::string_view text)

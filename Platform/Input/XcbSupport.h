@@ -28,5 +28,9 @@ xcb_window_t rootWindowOf(xcb_connection_t* connection, int screenNumber);
 /// The atom named `name`, made when missing; XCB_ATOM_NONE when the server is gone.
 xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name);
 
+/// The window _NET_ACTIVE_WINDOW (`activeWindowAtom`) names on `root`;
+/// XCB_NONE when there is none or the property is not a window.
+xcb_window_t activeWindowOf(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeWindowAtom);
+
 /// `text`, a STRING property (ISO 8859-1, as X defines it), in UTF-8.
 std::string utf8FromLatin1(std::string_view text);
