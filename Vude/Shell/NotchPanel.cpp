@@ -58,7 +58,7 @@ void NotchPanel::makeKeyAndOrderFront()
     orderFront();
     if (m_keyboardFocusRequested) {
         m_platform.keyboardFocus.rememberFocusBefore(winId());
-        activateWindow();
+        // One request: each activation waits on the server.
         if (QWindow* handle = windowHandle())
             handle->requestActivate();
     }
