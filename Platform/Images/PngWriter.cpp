@@ -1,12 +1,16 @@
 #include "Platform/Images/PngWriter.h"
 
 #include <QColorSpace>
+#include <QThread>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -15,12 +19,22 @@ namespace {
 // Level 1 with every row "up"-filtered: on photos as small as the adaptive
 // filters at the default level, at a fraction of the time.
 constexpr int deflateLevel = 1;
+constexpr int memoryLevel = 8;
 constexpr unsigned char upFilter = 2;
 // Bands of about this many filtered bytes: enough of them to keep the cores
 // busy, each large enough that priming it costs nothing worth measuring.
 constexpr std::size_t bandBytes = 1 << 20;
 constexpr std::size_t windowBytes = 32 * 1024;
 constexpr int maxThreads = 16;
+// What a band's deflated bytes may take beyond zlib's bound for them: the
+// empty stored block a sync flush ends with.
+constexpr std::size_t flushBytes = 16;
+constexpr char zlibHeader[] = "\x78\x01"; // deflate, 32 KiB window, fastest
+constexpr std::size_t zlibHeaderBytes = 2;
+constexpr std::size_t chunkFrameBytes = 12; // length, type and check sum
+
+/// Bytes that are always written before they are read, so never cleared.
+using Buffer = std::unique_ptr<unsigned char[]>;
 
 void putUint32(std::string& out, std::uint32_t value)
 {
@@ -28,113 +42,179 @@ void putUint32(std::string& out, std::uint32_t value)
         out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
-void putChunk(std::string& out, const char (&type)[5], std::string_view data)
+std::string_view charsOf(const unsigned char* data, std::size_t size)
 {
-    putUint32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t typeAt = out.size();
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+uLong crcOf(uLong crc, std::string_view bytes)
+{
+    return crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+}
+
+/// Appends a chunk whose data is `parts`, one after the other.
+void putChunk(std::string& out, const char (&type)[5], std::initializer_list<std::string_view> parts)
+{
+    std::size_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
+    putUint32(out, static_cast<std::uint32_t>(size));
+    uLong crc = crcOf(crc32(0, nullptr, 0), std::string_view(type, 4));
     out.append(type, 4);
-    out.append(data);
-    const auto* checked = reinterpret_cast<const Bytef*>(out.data() + typeAt);
-    putUint32(out, static_cast<std::uint32_t>(crc32(0, checked, static_cast<uInt>(4 + data.size()))));
+    for (const std::string_view part : parts) {
+        out.append(part);
+        crc = crcOf(crc, part);
+    }
+    putUint32(out, static_cast<std::uint32_t>(crc));
+}
+
+/// `a - b` in each of the four bytes, each wrapping on its own.
+std::uint32_t bytewiseDifference(std::uint32_t a, std::uint32_t b)
+{
+    constexpr std::uint32_t high = 0x80808080u;
+    return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
 }
 
 class Picture {
 public:
+    /// `image` is RGB32 or ARGB32.
     explicit Picture(const QImage& image)
-        : m_image(image)
+        : m_bits(image.constBits())
+        , m_bytesPerLine(static_cast<std::size_t>(image.bytesPerLine()))
+        , m_width(image.width())
+        , m_height(image.height())
         , m_alpha(image.hasAlphaChannel())
-        , m_channels(m_alpha ? 4 : 3)
     {}
 
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     bool hasAlpha() const { return m_alpha; }
-    std::size_t rowBytes() const { return std::size_t(width()) * std::size_t(m_channels); }
+    std::size_t rowBytes() const { return std::size_t(m_width) * (m_alpha ? 4 : 3); }
     /// A filtered row: its filter byte, then its bytes.
     std::size_t filteredRowBytes() const { return rowBytes() + 1; }
 
-    /// Appends rows [first, last) filtered, as they go into the stream.
-    void appendFiltered(int first, int last, std::vector<unsigned char>& out) const
+    /// Writes rows [first, last) filtered, as they go into the stream.
+    void filter(int first, int last, unsigned char* to) const
     {
-        std::vector<unsigned char> above(rowBytes(), 0);
-        std::vector<unsigned char> row(rowBytes());
-        if (first > 0)
-            pack(first - 1, above.data());
-        const std::size_t start = out.size();
-        out.resize(start + filteredRowBytes() * std::size_t(std::max(last - first, 0)));
-        unsigned char* to = out.data() + start;
         for (int y = first; y < last; ++y) {
-            pack(y, row.data());
             *to++ = upFilter;
-            const unsigned char* current = row.data();
-            const unsigned char* previous = above.data();
-            for (std::size_t i = 0, n = row.size(); i < n; ++i)
-                to[i] = static_cast<unsigned char>(current[i] - previous[i]);
-            to += row.size();
-            above.swap(row);
+            to = m_alpha ? filterRow<true>(y, to) : filterRow<false>(y, to);
         }
     }
 
 private:
-    void pack(int y, unsigned char* out) const
+    const QRgb* row(int y) const { return reinterpret_cast<const QRgb*>(m_bits + m_bytesPerLine * std::size_t(y)); }
+
+    /// Each byte less the one above it; the first row as it is.
+    template <bool alpha>
+    unsigned char* filterRow(int y, unsigned char* to) const
     {
-        const auto* pixels = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
-        for (int x = 0; x < width(); ++x) {
-            const QRgb pixel = pixels[x];
-            *out++ = static_cast<unsigned char>(qRed(pixel));
-            *out++ = static_cast<unsigned char>(qGreen(pixel));
-            *out++ = static_cast<unsigned char>(qBlue(pixel));
-            if (m_alpha)
-                *out++ = static_cast<unsigned char>(qAlpha(pixel));
+        const QRgb* pixels = row(y);
+        const QRgb* above = y > 0 ? row(y - 1) : nullptr;
+        for (int x = 0; x < m_width; ++x) {
+            const QRgb pixel = above ? bytewiseDifference(pixels[x], above[x]) : pixels[x];
+            to[0] = static_cast<unsigned char>(qRed(pixel));
+            to[1] = static_cast<unsigned char>(qGreen(pixel));
+            to[2] = static_cast<unsigned char>(qBlue(pixel));
+            if constexpr (alpha) {
+                to[3] = static_cast<unsigned char>(qAlpha(pixel));
+                to += 4;
+            } else {
+                to += 3;
+            }
         }
+        return to;
     }
 
-    const QImage& m_image;
+    const uchar* m_bits;
+    std::size_t m_bytesPerLine;
+    int m_width;
+    int m_height;
     bool m_alpha;
-    int m_channels;
 };
 
 struct Band {
     int first = 0;
     int last = 0;
-    std::string deflated;
-    uLong adler = 1;
+    /// Where its deflated bytes go: `capacity` bytes of the shared output.
+    unsigned char* deflated = nullptr;
+    std::size_t capacity = 0;
+    std::size_t deflatedBytes = 0;
     std::size_t filteredBytes = 0;
+    uLong adler = 1;
+    /// Of its chunk's type and data, the first band's data with the zlib header.
+    uLong crc = 0;
     bool failed = false;
 };
 
-/// Deflates one band as a piece of a stream: primed with the bytes before it,
-/// ended on a byte boundary (the last band ends the stream).
-void deflateBand(const Picture& picture, Band& band, bool isLast)
-{
-    std::vector<unsigned char> filtered;
-    const std::size_t rowBytes = picture.filteredRowBytes();
-    const int primingRows = band.first == 0 ? 0 : std::min<int>(band.first, int((windowBytes + rowBytes - 1) / rowBytes));
-    picture.appendFiltered(band.first - primingRows, band.last, filtered);
-    const std::size_t primingBytes = rowBytes * std::size_t(primingRows);
-    const unsigned char* data = filtered.data() + primingBytes;
-    band.filteredBytes = filtered.size() - primingBytes;
-    band.adler = adler32(1, data, static_cast<uInt>(band.filteredBytes));
+/// One thread's deflate stream and filtered rows, kept from band to band.
+class BandDeflater {
+public:
+    BandDeflater(const Picture& picture, int rowsPerBand)
+        : m_picture(picture)
+        , m_primingRows(int((windowBytes + picture.filteredRowBytes() - 1) / picture.filteredRowBytes()))
+        , m_filtered(std::make_unique_for_overwrite<unsigned char[]>(picture.filteredRowBytes()
+                                                                      * std::size_t(rowsPerBand + m_primingRows)))
+    {}
 
-    z_stream stream{};
-    if (deflateInit2(&stream, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    BandDeflater(const BandDeflater&) = delete;
+    BandDeflater& operator=(const BandDeflater&) = delete;
+
+    ~BandDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+
+    /// Deflates one band as a piece of a stream: primed with the bytes before
+    /// it, ended on a byte boundary (the last band ends the stream).
+    void deflateBand(Band& band, bool isFirst, bool isLast)
+    {
         band.failed = true;
-        return;
+        if (!reset())
+            return;
+        const std::size_t rowBytes = m_picture.filteredRowBytes();
+        const int primingRows = std::min(band.first, m_primingRows);
+        m_picture.filter(band.first - primingRows, band.last, m_filtered.get());
+        const std::size_t primingBytes = rowBytes * std::size_t(primingRows);
+        const unsigned char* data = m_filtered.get() + primingBytes;
+        band.filteredBytes = rowBytes * std::size_t(band.last - band.first);
+        band.adler = adler32(1, data, static_cast<uInt>(band.filteredBytes));
+        if (primingBytes > 0) {
+            const std::size_t dictionary = std::min(primingBytes, windowBytes);
+            if (deflateSetDictionary(&m_stream, data - dictionary, static_cast<uInt>(dictionary)) != Z_OK)
+                return;
+        }
+        m_stream.next_in = const_cast<Bytef*>(data);
+        m_stream.avail_in = static_cast<uInt>(band.filteredBytes);
+        m_stream.next_out = band.deflated;
+        m_stream.avail_out = static_cast<uInt>(band.capacity);
+        const int result = deflate(&m_stream, isLast ? Z_FINISH : Z_SYNC_FLUSH);
+        if (isLast ? result != Z_STREAM_END : (result != Z_OK || m_stream.avail_in != 0 || m_stream.avail_out == 0))
+            return;
+        band.deflatedBytes = m_stream.total_out;
+        uLong crc = crcOf(crc32(0, nullptr, 0), "IDAT");
+        if (isFirst)
+            crc = crcOf(crc, std::string_view(zlibHeader, zlibHeaderBytes));
+        band.crc = crcOf(crc, charsOf(band.deflated, band.deflatedBytes));
+        band.failed = false;
     }
-    if (primingBytes > 0) {
-        const std::size_t dictionary = std::min(primingBytes, windowBytes);
-        deflateSetDictionary(&stream, filtered.data() + primingBytes - dictionary, static_cast<uInt>(dictionary));
+
+private:
+    bool reset()
+    {
+        if (m_ready)
+            return deflateReset(&m_stream) == Z_OK;
+        m_ready = deflateInit2(&m_stream, deflateLevel, Z_DEFLATED, -MAX_WBITS, memoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+        return m_ready;
     }
-    band.deflated.resize(deflateBound(&stream, static_cast<uLong>(band.filteredBytes)) + 16);
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = static_cast<uInt>(band.filteredBytes);
-    stream.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
-    stream.avail_out = static_cast<uInt>(band.deflated.size());
-    const int result = deflate(&stream, isLast ? Z_FINISH : Z_SYNC_FLUSH);
-    band.failed = isLast ? result != Z_STREAM_END : (result != Z_OK || stream.avail_in != 0);
-    band.deflated.resize(stream.total_out);
-    deflateEnd(&stream);
-}
+
+    const Picture& m_picture;
+    const int m_primingRows;
+    Buffer m_filtered;
+    z_stream m_stream{};
+    bool m_ready = false;
+};
 
 std::string physicalSize(const QImage& image)
 {
@@ -194,19 +274,30 @@ Expected<std::string, std::string> encode(const QImage& image, int threads)
 
     const int rowsPerBand = std::max<int>(1, int(bandBytes / picture.filteredRowBytes()));
     std::vector<Band> bands;
+    std::size_t capacity = 0;
     for (int first = 0; first < picture.height(); first += rowsPerBand) {
         Band& band = bands.emplace_back();
         band.first = first;
         band.last = std::min(picture.height(), first + rowsPerBand);
+        band.capacity = compressBound(static_cast<uLong>(picture.filteredRowBytes() * std::size_t(band.last - first)))
+            + flushBytes;
+        capacity += band.capacity;
     }
+    // One block for every band's deflated bytes; only what they write of it
+    // is ever touched.
+    const Buffer deflated = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    for (std::size_t i = 0, at = 0; i < bands.size(); at += bands[i].capacity, ++i)
+        bands[i].deflated = deflated.get() + at;
 
+    // The cores this process may run on, not all the machine's.
     if (threads <= 0)
-        threads = int(std::thread::hardware_concurrency());
+        threads = QThread::idealThreadCount();
     threads = std::clamp(threads, 1, std::min<int>(maxThreads, int(bands.size())));
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
+        BandDeflater deflater(picture, rowsPerBand);
         for (std::size_t i = next++; i < bands.size(); i = next++)
-            deflateBand(picture, bands[i], i + 1 == bands.size());
+            deflater.deflateBand(bands[i], i == 0, i + 1 == bands.size());
     };
     {
         std::vector<std::jthread> helpers;
@@ -217,28 +308,53 @@ Expected<std::string, std::string> encode(const QImage& image, int threads)
     if (std::any_of(bands.begin(), bands.end(), [](const Band& band) { return band.failed; }))
         return unexpected(std::string("cannot compress the picture"));
 
-    std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     putUint32(header, static_cast<std::uint32_t>(picture.width()));
     putUint32(header, static_cast<std::uint32_t>(picture.height()));
     header += std::string{8, static_cast<char>(picture.hasAlpha() ? 6 : 2), 0, 0, 0};
-    putChunk(out, "IHDR", header);
-    if (image.colorSpace().isValid())
-        if (const std::string profile = colourProfile(image.colorSpace()); !profile.empty())
-            putChunk(out, "iCCP", profile);
-    if (image.dotsPerMeterX() > 0 || image.dotsPerMeterY() > 0)
-        putChunk(out, "pHYs", physicalSize(image));
+    const std::string profile = image.colorSpace().isValid() ? colourProfile(image.colorSpace()) : std::string();
+    const bool hasResolution = image.dotsPerMeterX() > 0 || image.dotsPerMeterY() > 0;
 
+    // Sized once: the picture's bytes are copied into it once, never moved.
+    std::size_t size = 8 + chunkFrameBytes + header.size() + zlibHeaderBytes + 4 + chunkFrameBytes;
+    if (!profile.empty())
+        size += chunkFrameBytes + profile.size();
+    if (hasResolution)
+        size += chunkFrameBytes + physicalSize(image).size();
+    for (const Band& band : bands)
+        size += chunkFrameBytes + band.deflatedBytes;
+    std::string out;
+    out.reserve(size);
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    putChunk(out, "IHDR", {header});
+    if (!profile.empty())
+        putChunk(out, "iCCP", {profile});
+    if (hasResolution)
+        putChunk(out, "pHYs", {physicalSize(image)});
+
+    // One chunk a band, its check sum worked out on the band's thread; the
+    // last one also ends with the check sum of the whole stream.
     uLong adler = 1;
+    for (const Band& band : bands)
+        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes));
+    std::string adlerBytes;
+    putUint32(adlerBytes, static_cast<std::uint32_t>(adler));
     for (std::size_t i = 0; i < bands.size(); ++i) {
-        std::string data;
-        if (i == 0)
-            data = "\x78\x01"; // zlib header: deflate, 32 KiB window, fastest
-        data += bands[i].deflated;
-        adler = adler32_combine(adler, bands[i].adler, static_cast<z_off_t>(bands[i].filteredBytes));
-        if (i + 1 == bands.size())
-            putUint32(data, static_cast<std::uint32_t>(adler));
-        putChunk(out, "IDAT", data);
+        const Band& band = bands[i];
+        const bool isFirst = i == 0;
+        const bool isLast = i + 1 == bands.size();
+        const std::size_t dataBytes = band.deflatedBytes + (isFirst ? zlibHeaderBytes : 0) + (isLast ? 4 : 0);
+        putUint32(out, static_cast<std::uint32_t>(dataBytes));
+        out.append("IDAT");
+        if (isFirst)
+            out.append(zlibHeader, zlibHeaderBytes);
+        out.append(charsOf(band.deflated, band.deflatedBytes));
+        uLong crc = band.crc;
+        if (isLast) {
+            out.append(adlerBytes);
+            crc = crcOf(crc, adlerBytes);
+        }
+        putUint32(out, static_cast<std::uint32_t>(crc));
     }
     putChunk(out, "IEND", {});
     return out;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -190,6 +192,72 @@ TEST(ImageCodecTest, ACopyKeepsCameraGpsAndIptcButSaysOrientationOneAndItsOwnSiz
     written->readMetadata();
     EXPECT_EQ(written->exifData()["Exif.Image.Orientation"].toLong(), 1);
     EXPECT_EQ(written->iptcData()["Iptc.Application2.Caption"].toString(), "A caption that must not leak");
+}
+
+/// The chunk types of a PNG in file order, each run of one type once.
+std::vector<std::string> pngChunkRuns(const std::string& png)
+{
+    std::vector<std::string> runs;
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            length = (length << 8) | static_cast<unsigned char>(png[at + i]);
+        const std::string type = png.substr(at + 4, 4);
+        if (runs.empty() || runs.back() != type)
+            runs.push_back(type);
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size()) << "the last chunk ends the file";
+    return runs;
+}
+
+TEST(ImageCodecTest, APngCopyWithMetadataKeepsEveryPixelItsProfileAndItsResolution)
+{
+    // Noise over several of the writer's bands, so the picture spans many
+    // data chunks; and a grey picture, which Qt's writer writes.
+    QImage colour(900, 700, QImage::Format_RGB32);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            colour.setPixel(x, y, qRgb(int(seed >> 24), (x + y) & 0xFF, int(seed >> 8) & 0xFF));
+        }
+    const QImage pictures[] = {colour, colour.convertToFormat(QImage::Format_Grayscale8)};
+    const std::string source = fixtures::tagged(fixtures::encoded(fixtures::quadrants(40, 30), "jpeg", 90),
+                                                Tags{1, true, true, true});
+    const auto sourceImage = ImageCodec::decode(source, {std::nullopt, true, std::nullopt});
+    ASSERT_TRUE(sourceImage);
+    for (QImage picture : pictures) {
+        SCOPED_TRACE(picture.isGrayscale() ? "grey" : "colour");
+        // PNG gives a grey picture no colour profile.
+        const QColorSpace profile = picture.isGrayscale() ? QColorSpace() : QColorSpace(QColorSpace::DisplayP3);
+        picture.setColorSpace(profile);
+        picture.setDotsPerMeterX(11811);
+        picture.setDotsPerMeterY(11811);
+        const auto png = ImageCodec::encode(picture, {ImageFormat::png, 0.92, sourceImage->metadata});
+        ASSERT_TRUE(png) << png.error();
+
+        const std::vector<std::string> runs = pngChunkRuns(*png);
+        ASSERT_GE(runs.size(), 3u);
+        EXPECT_EQ(runs.front(), "IHDR");
+        EXPECT_EQ(runs.back(), "IEND");
+        EXPECT_EQ(runs[runs.size() - 2], "IDAT") << "the picture's data in one run, right before the end";
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), "IDAT"), 1);
+
+        const QImage back = readBack(*png);
+        ASSERT_EQ(back.size(), picture.size());
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(back.colorSpace(), profile);
+        EXPECT_EQ(back.dotsPerMeterX(), 11811);
+
+        auto written =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(png->data()), static_cast<long>(png->size()));
+        written->readMetadata();
+        EXPECT_EQ(written->exifData()["Exif.Image.Make"].toString(), "Vude Test Camera");
+        EXPECT_TRUE(fixtures::has(written->exifData(), "Exif.GPSInfo.GPSLatitude"));
+        EXPECT_EQ(written->iptcData()["Iptc.Application2.Caption"].toString(), "A caption that must not leak");
+    }
 }
 
 TEST(ImageCodecTest, WithoutMetadataACopyCarriesNoneOfTheSources)

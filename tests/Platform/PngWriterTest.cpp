@@ -81,6 +81,20 @@ TEST(PngWriterTest, PixelsComeBackExactlyInEveryLayoutAndSize)
     }
 }
 
+TEST(PngWriterTest, RowsAreReadAtThePicturesOwnStride)
+{
+    // A view into a larger buffer, as a picture cut out of another is: each
+    // row starts past the end of the one before.
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        SCOPED_TRACE(int(format));
+        const QImage whole = noisy(1100, 800, format, true);
+        const QImage view(whole.constBits() + 4 * 50, 1000, 800, whole.bytesPerLine(), format);
+        const auto encoded = PngWriter::encode(view);
+        ASSERT_TRUE(encoded) << encoded.error();
+        expectSamePixels(whole.copy(50, 0, 1000, 800), readBack(*encoded));
+    }
+}
+
 TEST(PngWriterTest, TheBytesDoNotDependOnTheNumberOfThreads)
 {
     const QImage image = noisy(1000, 800, QImage::Format_ARGB32, true);

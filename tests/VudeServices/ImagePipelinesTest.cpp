@@ -170,6 +170,34 @@ TEST_F(ImagePipelinesTest, ConvertWritesTheTargetFormatAtFullSize)
     EXPECT_EQ(names(*again), std::vector<std::string>{"logo-1.png"});
 }
 
+TEST_F(ImagePipelinesTest, ConvertingAPhotoToPngKeepsEveryDecodedPixelAndItsMetadata)
+{
+    // Noise in every channel, large enough to be written in many pieces.
+    QImage photo(1500, 1000, QImage::Format_RGB32);
+    std::uint32_t seed = 3;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            photo.setPixel(x, y, qRgb(int(seed >> 24), (x * 7 + y) & 0xFF, int(seed >> 12) & 0xFF));
+        }
+    const std::string jpeg = fixtures::tagged(fixtures::encoded(photo, "jpeg", 92), Tags{1, true, true, true});
+    const auto input = drop("noise.jpg", jpeg);
+    const auto result = run(ConvertFormatPipeline(), {input});
+    ASSERT_TRUE(result) << result.error().message();
+    ASSERT_EQ(names(*result), std::vector<std::string>{"noise.png"});
+
+    const QImage expected = QImage::fromData(QByteArray::fromStdString(jpeg), "jpeg");
+    ASSERT_FALSE(expected.isNull());
+    const QImage written(QString::fromStdString(result->front().string()), "png");
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+
+    auto tags = fixtures::tagsOf(result->front());
+    EXPECT_EQ(tags.exif["Exif.Image.Make"].toString(), "Vude Test Camera");
+    EXPECT_TRUE(fixtures::has(tags.exif, "Exif.GPSInfo.GPSLongitude"));
+    EXPECT_EQ(tags.iptc["Iptc.Application2.Caption"].toString(), "A caption that must not leak");
+}
+
 TEST_F(ImagePipelinesTest, StripExifKeepsTheFormatAndNameCaseAndDropsAllMetadataUpright)
 {
     const auto photo = dropPhoneJpeg("photo.JPG");
