@@ -10,9 +10,10 @@ namespace ImageIOWorker {
 
 Expected<void, PipelineError> reencode(const std::filesystem::path& source, const std::filesystem::path& destination,
                                        ImageFormat type, double quality, std::optional<double> maxDimension,
-                                       bool stripMetadata)
+                                       bool stripMetadata, ImageCodec::Workspace* workspace)
 {
     ImageCodec::DecodeOptions decoding;
+    decoding.workspace = workspace;
     decoding.withMetadata = !stripMetadata;
     decoding.encodingAs = type;
     // A bound below one pixel (or NaN) bounds nothing.

@@ -25,14 +25,18 @@ constexpr double losslessQuality = 1.0;
 // Points per inch in PDF: a page of w x h points shows a w x h pixel image at 72 dpi.
 constexpr int pdfPointsPerInch = 72;
 
-/// Runs each input through `reencode` into its output, named by `outputFor`.
+using Reencode = std::function<Expected<void, PipelineError>(const fs::path& input, const fs::path& output,
+                                                              ImageCodec::Workspace& workspace)>;
+
+/// Runs each input through `reencode` into its output, named by `outputFor`,
+/// all of them in one workspace.
 PipelineRunResult reencodeEach(const std::vector<fs::path>& urls, const ProgressReporter& progress,
-                               const std::function<fs::path(const fs::path&)>& outputFor,
-                               const std::function<Expected<void, PipelineError>(const fs::path&, const fs::path&)>& reencode)
+                               const std::function<fs::path(const fs::path&)>& outputFor, const Reencode& reencode)
 {
+    ImageCodec::Workspace workspace;
     return PipelineSupport::runEach(urls, progress, [&](const fs::path& input) -> Expected<fs::path, PipelineFailure> {
         const fs::path output = outputFor(input);
-        if (const auto written = reencode(input, output); !written)
+        if (const auto written = reencode(input, output, workspace); !written)
             return unexpected(PipelineFailure(written.error()));
         return output;
     });
@@ -102,8 +106,9 @@ PipelineRunResult CompressImagePipeline::run(const std::vector<fs::path>& urls, 
         [&folder](const fs::path& input) {
             return PipelineSupport::uniqueURL(folder, PipelineSupport::stem(input) + "-compressed", "jpg");
         },
-        [this](const fs::path& input, const fs::path& output) {
-            return ImageIOWorker::reencode(input, output, ImageFormat::jpeg, m_quality, m_maxDimension, false);
+        [this](const fs::path& input, const fs::path& output, ImageCodec::Workspace& workspace) {
+            return ImageIOWorker::reencode(input, output, ImageFormat::jpeg, m_quality, m_maxDimension, false,
+                                           &workspace);
         });
 }
 
@@ -131,8 +136,8 @@ PipelineRunResult ConvertFormatPipeline::run(const std::vector<fs::path>& urls, 
     return reencodeEach(
         urls, progress,
         [&](const fs::path& input) { return PipelineSupport::uniqueURL(folder, PipelineSupport::stem(input), extension); },
-        [this](const fs::path& input, const fs::path& output) {
-            return ImageIOWorker::reencode(input, output, m_target, conversionQuality, std::nullopt, false);
+        [this](const fs::path& input, const fs::path& output, ImageCodec::Workspace& workspace) {
+            return ImageIOWorker::reencode(input, output, m_target, conversionQuality, std::nullopt, false, &workspace);
         });
 }
 
@@ -153,9 +158,9 @@ PipelineRunResult StripEXIFPipeline::run(const std::vector<fs::path>& urls, cons
         [&](const fs::path& input) {
             return PipelineSupport::uniqueURL(folder, PipelineSupport::stem(input) + "-clean", extensionOf(input));
         },
-        [&](const fs::path& input, const fs::path& output) {
+        [&](const fs::path& input, const fs::path& output, ImageCodec::Workspace& workspace) {
             const ImageFormat type = imageFormatForExtension(extensionOf(input)).value_or(ImageFormat::jpeg);
-            return ImageIOWorker::reencode(input, output, type, losslessQuality, std::nullopt, true);
+            return ImageIOWorker::reencode(input, output, type, losslessQuality, std::nullopt, true, &workspace);
         });
 }
 

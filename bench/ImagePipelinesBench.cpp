@@ -9,7 +9,8 @@
 //       libvips doing the same work in this process too, started once before
 //       the timing (its operation cache off); and *_VudeProcess against
 //       *_Vips, the engine started as a process of its own (PipelineOnce)
-//       against the vips command.
+//       against the vips command. ConvertRun* converts four photos of one
+//       size in one run, where the engine reuses memory from photo to photo.
 //
 // `make bench` installs the tools; libvips is opened at run time, so the
 // library rows are skipped where it is missing. Run the program under
@@ -64,7 +65,16 @@ struct Fixture {
                              QColor::fromHsv(i * 9 % 360, 180, 200));
         painter.end();
         image.save(QString::fromStdString(photo.string()), "jpeg", 90);
+        // A drop of several photos from one camera: the same size each.
+        for (int i = 0; i < runLength; ++i) {
+            const fs::path copy = base / ("photo-" + std::to_string(i) + ".jpg");
+            fs::copy_file(photo, copy);
+            run.push_back(copy);
+        }
     }
+
+    static constexpr int runLength = 4;
+    std::vector<fs::path> run;
 
     /// Empties the output folder; returns the bytes that were in it.
     std::uintmax_t clearOutputs() const
@@ -84,12 +94,13 @@ const Fixture& fixture()
     return shared;
 }
 
-void runPipeline(benchmark::State& state, const DropPipeline& pipeline)
+void runPipeline(benchmark::State& state, const DropPipeline& pipeline, bool wholeRun = false)
 {
     const Fixture& f = fixture();
     const ProgressReporter quiet([](double, const std::string&) {});
+    const std::vector<fs::path> inputs = wholeRun ? f.run : std::vector<fs::path>{f.photo};
     for (auto _ : state) {
-        const auto result = pipeline.run({f.photo}, f.outputs, quiet);
+        const auto result = pipeline.run(inputs, f.outputs, quiet);
         // A skipped run must leave the loop itself, timers untouched.
         if (!result) {
             state.SkipWithError(result.error().message().c_str());
@@ -147,6 +158,12 @@ void BM_Compress_ImageMagick(benchmark::State& state)
 void BM_ConvertToPNG_Vude(benchmark::State& state)
 {
     runPipeline(state, ConvertFormatPipeline());
+}
+
+// Several photos in one run, against libvips converting them one by one.
+void BM_ConvertRunToPNG_Vude(benchmark::State& state)
+{
+    runPipeline(state, ConvertFormatPipeline(), true);
 }
 
 void BM_ConvertToPNG_Vips(benchmark::State& state)
@@ -238,6 +255,23 @@ void BM_ConvertToPNG_VipsLibrary(benchmark::State& state)
     });
 }
 
+void BM_ConvertRunToPNG_VipsLibrary(benchmark::State& state)
+{
+    runVipsLibrary(state, [](const VipsLibrary& vips, const Fixture& f) {
+        for (const fs::path& input : f.run) {
+            void* image = vips.newFromFile(input.c_str(), nullptr);
+            if (!image)
+                return false;
+            const std::string name = output((input.stem().string() + ".png").c_str());
+            const bool saved = vips.pngsave(image, name.c_str(), nullptr) == 0;
+            vips.unref(image);
+            if (!saved)
+                return false;
+        }
+        return true;
+    });
+}
+
 void BM_Compress_VipsLibrary(benchmark::State& state)
 {
     runVipsLibrary(state, [](const VipsLibrary& vips, const Fixture& f) {
@@ -283,5 +317,7 @@ BENCHMARK(BM_Compress_VipsLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Compress_VudeProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConvertToPNG_VipsLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConvertToPNG_VudeProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertRunToPNG_Vude)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertRunToPNG_VipsLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Startup_Vips)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Startup_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime();

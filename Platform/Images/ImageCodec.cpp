@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -563,7 +564,12 @@ Expected<ImageCodec::DecodedImage, std::string> decodeWithQt(std::string_view en
             reader.setScaledSize(target);
     }
 
+    // The JPEG reader writes every pixel of an image it reads whole, into
+    // the image it is given when that has its size and layout.
     QImage image;
+    if (options.workspace && format == ImageFormat::jpeg && stored.isValid()
+        && fitted(stored, options.maxPixelSize) == stored)
+        image = options.workspace->pixels(stored, reader.imageFormat());
     if (!reader.read(&image) || image.isNull())
         return unexpected("cannot decode: " + reader.errorString().toStdString());
     if (clearsCanvas && isOpaque(image))
@@ -648,6 +654,29 @@ Expected<std::string, std::string> encodeWithQt(const QImage& image, const Image
 } // namespace
 
 namespace ImageCodec {
+
+QImage Workspace::pixels(QSize size, QImage::Format format)
+{
+    const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.isEmpty() || bitsPerPixel <= 0)
+        return {};
+    // Rows as QImage lays them out: whole 32-bit words.
+    const std::int64_t bytesPerLine = (std::int64_t(size.width()) * bitsPerPixel + 31) / 32 * 4;
+    if (bytesPerLine > std::numeric_limits<qsizetype>::max() / size.height())
+        return {};
+    const std::int64_t bytes = bytesPerLine * size.height();
+    // Memory of another size is given back before any is taken: a run never
+    // holds two images' worth, nor more than the image at hand needs.
+    if (std::size_t(bytes) != m_bytes) {
+        m_memory.reset();
+        m_bytes = 0;
+        m_memory.reset(new (std::nothrow) uchar[std::size_t(bytes)]);
+        if (!m_memory)
+            return {};
+        m_bytes = std::size_t(bytes);
+    }
+    return QImage(m_memory.get(), size.width(), size.height(), qsizetype(bytesPerLine), format);
+}
 
 Expected<DecodedImage, std::string> decode(std::string_view encoded, const DecodeOptions& options)
 {

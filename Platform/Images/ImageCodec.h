@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,27 @@ inline constexpr std::int64_t maxWorkingBytes = std::int64_t(512) << 20;
 /// The largest file read.
 inline constexpr std::uintmax_t maxFileBytes = std::uintmax_t(512) << 20;
 
+/// Memory a run of images reuses from one image to the next: a photo decoded
+/// at the size and in the layout of the one before it goes into the same
+/// memory instead of memory freshly mapped (and cleared) for it. For one
+/// thread at a time; a decoded image that lives in it stays valid until the
+/// next decode with it or its end, whichever comes first.
+class Workspace {
+public:
+    Workspace() = default;
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    /// Pixels of `size` in `format` in the workspace's memory, with none of
+    /// the last image's resolution, colour space or text; a null image when
+    /// it cannot hold them.
+    QImage pixels(QSize size, QImage::Format format);
+
+private:
+    std::unique_ptr<uchar[]> m_memory;
+    std::size_t m_bytes = 0;
+};
+
 struct DecodeOptions {
     /// When set and the image is larger, its longer side is reduced to this
     /// many pixels, during decoding where the format allows it (JPEG, PNG).
@@ -40,6 +62,8 @@ struct DecodeOptions {
     /// The format the pixels will be encoded in, when they will: that
     /// encoder's working copies count against maxWorkingBytes too.
     std::optional<ImageFormat> encodingAs;
+    /// Where a JPEG decoded at its full size may put its pixels.
+    Workspace* workspace = nullptr;
 };
 
 struct DecodedImage {

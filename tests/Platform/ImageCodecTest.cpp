@@ -260,6 +260,38 @@ TEST(ImageCodecTest, APngCopyWithMetadataKeepsEveryPixelItsProfileAndItsResoluti
     }
 }
 
+TEST(ImageCodecTest, PhotosDecodedInOneWorkspaceShowOnlyTheirOwnPixelsAndProfile)
+{
+    // Each photo is decoded in a workspace after the one before it, and must
+    // come out as it does alone: nothing of the last photo's pixels, colour
+    // profile or text stays behind, whatever the sizes and layouts in turn.
+    QImage profiled = fixtures::quadrants(64, 48);
+    profiled.setColorSpace(QColorSpace::DisplayP3);
+    profiled.setText("Comment", "the first photo's");
+    const QImage plain = fixtures::quadrants(64, 48).mirrored(true, true);
+    const QImage grey = fixtures::quadrants(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    const QImage larger = fixtures::quadrants(80, 60);
+    const std::string photos[] = {
+        fixtures::encoded(profiled, "jpeg", 90), fixtures::encoded(plain, "jpeg", 90),
+        fixtures::encoded(grey, "jpeg", 90),     fixtures::encoded(plain, "jpeg", 90),
+        fixtures::encoded(larger, "jpeg", 90),   fixtures::encoded(profiled, "jpeg", 90),
+        fixtures::encoded(plain, "png"),
+    };
+    ImageCodec::Workspace workspace;
+    ImageCodec::DecodeOptions inWorkspace;
+    inWorkspace.workspace = &workspace;
+    for (std::size_t i = 0; i < std::size(photos); ++i) {
+        SCOPED_TRACE(i);
+        const auto alone = ImageCodec::decode(photos[i]);
+        const auto shared = ImageCodec::decode(photos[i], inWorkspace);
+        ASSERT_TRUE(alone && shared);
+        EXPECT_EQ(shared->image, alone->image);
+        EXPECT_EQ(shared->image.colorSpace(), alone->image.colorSpace());
+        EXPECT_EQ(shared->image.textKeys(), alone->image.textKeys());
+        EXPECT_EQ(shared->image.dotsPerMeterX(), alone->image.dotsPerMeterX());
+    }
+}
+
 TEST(ImageCodecTest, WithoutMetadataACopyCarriesNoneOfTheSources)
 {
     QImage source = fixtures::quadrants(40, 40);

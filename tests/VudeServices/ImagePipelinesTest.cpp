@@ -8,6 +8,7 @@
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 
+#include <QColorSpace>
 #include <QImageReader>
 #include <QPdfDocument>
 #include <QTemporaryDir>
@@ -196,6 +197,30 @@ TEST_F(ImagePipelinesTest, ConvertingAPhotoToPngKeepsEveryDecodedPixelAndItsMeta
     EXPECT_EQ(tags.exif["Exif.Image.Make"].toString(), "Vude Test Camera");
     EXPECT_TRUE(fixtures::has(tags.exif, "Exif.GPSInfo.GPSLongitude"));
     EXPECT_EQ(tags.iptc["Iptc.Application2.Caption"].toString(), "A caption that must not leak");
+}
+
+TEST_F(ImagePipelinesTest, EachPhotoOfARunIsWrittenAsItIsAlone)
+{
+    // Same size, one after the other: the second must carry nothing of the
+    // first (pixels, colour profile, metadata), whatever memory they share.
+    QImage first = fixtures::quadrants(320, 240);
+    first.setColorSpace(QColorSpace::DisplayP3);
+    const auto tagged = drop("first.jpg", fixtures::tagged(fixtures::encoded(first, "jpeg", 90), Tags{1, true, true, true}));
+    const auto plain = drop("second.jpg", fixtures::encoded(fixtures::quadrants(320, 240).mirrored(true, false), "jpeg", 90));
+    const ConvertFormatPipeline convert;
+    const CompressImagePipeline compress;
+    const StripEXIFPipeline strip;
+    for (const DropPipeline* pipeline : std::initializer_list<const DropPipeline*>{&convert, &compress, &strip}) {
+        SCOPED_TRACE(pipeline->title());
+        const auto together = run(*pipeline, {tagged, plain});
+        ASSERT_TRUE(together) << together.error().message();
+        ASSERT_EQ(together->size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto alone = run(*pipeline, {i == 0 ? tagged : plain});
+            ASSERT_TRUE(alone);
+            EXPECT_EQ(fixtures::readFile(alone->front()), fixtures::readFile(together->at(i))) << together->at(i);
+        }
+    }
 }
 
 TEST_F(ImagePipelinesTest, StripExifKeepsTheFormatAndNameCaseAndDropsAllMetadataUpright)
