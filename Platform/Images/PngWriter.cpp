@@ -150,11 +150,9 @@ struct Band {
 /// One thread's deflate stream and filtered rows, kept from band to band.
 class BandDeflater {
 public:
-    BandDeflater(const Picture& picture, int rowsPerBand)
+    explicit BandDeflater(const Picture& picture)
         : m_picture(picture)
         , m_primingRows(int((windowBytes + picture.filteredRowBytes() - 1) / picture.filteredRowBytes()))
-        , m_filtered(std::make_unique_for_overwrite<unsigned char[]>(picture.filteredRowBytes()
-                                                                      * std::size_t(rowsPerBand + m_primingRows)))
     {}
 
     BandDeflater(const BandDeflater&) = delete;
@@ -175,6 +173,13 @@ public:
             return;
         const std::size_t rowBytes = m_picture.filteredRowBytes();
         const int primingRows = std::min(band.first, m_primingRows);
+        // Grown to the largest band yet: the first band has no rows before it.
+        const std::size_t filteredBytes = rowBytes * std::size_t(band.last - band.first + primingRows);
+        if (filteredBytes > m_filteredCapacity) {
+            m_filtered.reset();
+            m_filtered = std::make_unique_for_overwrite<unsigned char[]>(filteredBytes);
+            m_filteredCapacity = filteredBytes;
+        }
         m_picture.filter(band.first - primingRows, band.last, m_filtered.get());
         const std::size_t primingBytes = rowBytes * std::size_t(primingRows);
         const unsigned char* data = m_filtered.get() + primingBytes;
@@ -212,6 +217,7 @@ private:
     const Picture& m_picture;
     const int m_primingRows;
     Buffer m_filtered;
+    std::size_t m_filteredCapacity = 0;
     z_stream m_stream{};
     bool m_ready = false;
 };
@@ -295,7 +301,7 @@ Expected<std::string, std::string> encode(const QImage& image, int threads)
     threads = std::clamp(threads, 1, std::min<int>(maxThreads, int(bands.size())));
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        BandDeflater deflater(picture, rowsPerBand);
+        BandDeflater deflater(picture);
         for (std::size_t i = next++; i < bands.size(); i = next++)
             deflater.deflateBand(bands[i], i == 0, i + 1 == bands.size());
     };
