@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define VUDE_PNG_FILTERS_WITH_SSSE3 1
+#endif
+
 namespace {
 
 // Level 1 with every row "up"-filtered: on photos as small as the adaptive
@@ -75,6 +80,37 @@ std::uint32_t bytewiseDifference(std::uint32_t a, std::uint32_t b)
     return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
 }
 
+#ifdef VUDE_PNG_FILTERS_WITH_SSSE3
+bool hasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+/// Filters the row's pixels four at a time from its start, as filterRow
+/// does; returns how many it did, `to` moved past them.
+template <bool alpha>
+__attribute__((target("ssse3"))) int filterFourAtATime(const QRgb* pixels, const QRgb* above, int width,
+                                                        unsigned char*& to)
+{
+    // A pixel is B, G, R, A in memory; the file takes R, G, B (and A).
+    const __m128i order = alpha ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+                                : _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    // Without alpha a store writes four bytes past the group's twelve: two
+    // more pixels are left for the rest of the row to write over them.
+    const int leftOver = alpha ? 0 : 2;
+    int x = 0;
+    for (; x + 4 + leftOver <= width; x += 4) {
+        __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        if (above)
+            group = _mm_sub_epi8(group, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(group, order));
+        to += alpha ? 16 : 12;
+    }
+    return x;
+}
+#endif
+
 class Picture {
 public:
     /// `image` is RGB32 or ARGB32.
@@ -111,7 +147,12 @@ private:
     {
         const QRgb* pixels = row(y);
         const QRgb* above = y > 0 ? row(y - 1) : nullptr;
-        for (int x = 0; x < m_width; ++x) {
+        int x = 0;
+#ifdef VUDE_PNG_FILTERS_WITH_SSSE3
+        if (hasSsse3())
+            x = filterFourAtATime<alpha>(pixels, above, m_width, to);
+#endif
+        for (; x < m_width; ++x) {
             const QRgb pixel = above ? bytewiseDifference(pixels[x], above[x]) : pixels[x];
             to[0] = static_cast<unsigned char>(qRed(pixel));
             to[1] = static_cast<unsigned char>(qGreen(pixel));

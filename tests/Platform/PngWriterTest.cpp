@@ -59,6 +59,7 @@ TEST(PngWriterTest, PixelsComeBackExactlyInEveryLayoutAndSize)
     const Case cases[] = {
         {"one pixel", 1, 1, QImage::Format_RGB32, false, false},
         {"odd sizes", 7, 3, QImage::Format_RGB32, false, false},
+        {"odd sizes with alpha", 7, 3, QImage::Format_ARGB32, true, true},
         {"one tall column", 1, 2000, QImage::Format_RGB32, false, false},
         // Several bands: each joined to the one before in one stream.
         {"many bands", 1200, 900, QImage::Format_RGB32, false, false},
