@@ -255,6 +255,87 @@ std::vector<Match> matchesOf(const std::vector<int>& a, const std::vector<int>& 
 // way to lines, and lines to one changed block: a merge stays quick on the
 // main thread whatever the notes hold.
 constexpr std::size_t kMaxEdits = 1000;
+// The most cells of the table that lines a side up again; past it the first
+// lining up stands.
+constexpr std::size_t kMaxRealignCells = std::size_t{1} << 20;
+
+/// `matches` (base `a` -> side `b`) again, as the common subsequence that
+/// lines up the most `wanted` base tokens, then the most others. A base word
+/// the other side changed, left out of one side's lining up while that side
+/// holds the same word elsewhere (it moved the text, or a merge placed it
+/// after the other's), would have the other side's change of it taken beside
+/// the unchanged copy: a word twice, once half typed. Lined up, the change
+/// takes the copy's place. Nothing changes when no such word is left out.
+std::vector<Match> realigned(const std::vector<int>& a, const std::vector<int>& b, const std::vector<bool>& wanted,
+                             std::vector<Match> matches)
+{
+    std::vector<bool> aMatched(a.size(), false);
+    std::vector<bool> bMatched(b.size(), false);
+    for (const auto& [i, j] : matches) {
+        aMatched[i] = true;
+        bMatched[j] = true;
+    }
+    std::unordered_map<int, int> looseInB;
+    for (std::size_t j = 0; j < b.size(); ++j)
+        if (!bMatched[j])
+            ++looseInB[b[j]];
+    const bool anyLeftOut = [&] {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (wanted[i] && !aMatched[i] && looseInB.contains(a[i]))
+                return true;
+        return false;
+    }();
+    if (!anyLeftOut)
+        return matches;
+
+    // Only the stretch between the ends both share is lined up again.
+    std::size_t prefix = 0;
+    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix
+           && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    const std::size_t n = a.size() - prefix - suffix;
+    const std::size_t m = b.size() - prefix - suffix;
+    if (n == 0 || m == 0 || (n + 1) * (m + 1) > kMaxRealignCells)
+        return matches;
+
+    // best[i][j]: the most weight lined up from a[prefix + i], b[prefix + j] on.
+    const std::size_t width = m + 1;
+    std::vector<int> best((n + 1) * width, 0);
+    const auto at = [&](std::size_t i, std::size_t j) -> int& { return best[i * width + j]; };
+    // A wanted token outweighs every other the stretch can line up.
+    const int wantedWeight = static_cast<int>(std::min(n, m)) + 1;
+    const auto weight = [&](std::size_t i) { return wanted[prefix + i] ? wantedWeight : 1; };
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t j = m; j-- > 0;) {
+            int value = std::max(at(i + 1, j), at(i, j + 1));
+            if (a[prefix + i] == b[prefix + j])
+                value = std::max(value, weight(i) + at(i + 1, j + 1));
+            at(i, j) = value;
+        }
+    }
+    std::vector<Match> result;
+    for (std::size_t i = 0; i < prefix; ++i)
+        result.emplace_back(i, i);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < n && j < m) {
+        if (a[prefix + i] == b[prefix + j] && at(i, j) == weight(i) + at(i + 1, j + 1)) {
+            result.emplace_back(prefix + i, prefix + j);
+            ++i;
+            ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    for (std::size_t k = suffix; k > 0; --k)
+        result.emplace_back(a.size() - k, b.size() - k);
+    return result;
+}
 
 struct Sides {
     std::string_view base;
@@ -292,8 +373,18 @@ public:
             m_sides.secondTokens = m_keys.tokenize(second, granularity);
             bool exact = true;
             const auto baseKeys = keysOf(m_sides.baseTokens);
-            m_sides.toFirst = matchesOf(baseKeys, keysOf(m_sides.firstTokens), kMaxEdits, exact);
-            m_sides.toSecond = matchesOf(baseKeys, keysOf(m_sides.secondTokens), kMaxEdits, exact);
+            const auto firstKeys = keysOf(m_sides.firstTokens);
+            const auto secondKeys = keysOf(m_sides.secondTokens);
+            m_sides.toFirst = matchesOf(baseKeys, firstKeys, kMaxEdits, exact);
+            m_sides.toSecond = matchesOf(baseKeys, secondKeys, kMaxEdits, exact);
+            if (exact) {
+                // Each side lined up again to keep, where it can, the words
+                // the other changed.
+                const auto changedBySecond = changedWords(m_sides.toSecond);
+                const auto changedByFirst = changedWords(m_sides.toFirst);
+                m_sides.toFirst = realigned(baseKeys, firstKeys, changedBySecond, std::move(m_sides.toFirst));
+                m_sides.toSecond = realigned(baseKeys, secondKeys, changedByFirst, std::move(m_sides.toSecond));
+            }
             if (exact)
                 break;
         }
@@ -352,6 +443,18 @@ public:
     }
 
 private:
+    /// The base's words a side did not keep, by its lining up.
+    std::vector<bool> changedWords(const std::vector<Match>& kept) const
+    {
+        const auto& base = m_sides.baseTokens;
+        std::vector<bool> changed(base.size(), false);
+        for (std::size_t o = 0; o < base.size(); ++o)
+            changed[o] = !isGapByte(m_sides.base[base[o].begin]);
+        for (const auto& [o, at] : kept)
+            changed[o] = false;
+        return changed;
+    }
+
     static void append(std::string& out, std::string_view text, const std::vector<Token>& tokens, std::size_t from,
                        std::size_t to)
     {
@@ -504,10 +607,14 @@ private:
     {
         const auto& s = m_sides;
         if (a == aEnd) {
-            append(out, s.second, s.secondTokens, b, bEnd);
+            appendChanged(out, false, b, bEnd);
             return;
         }
-        if (b == bEnd || sameKeys(s.firstTokens, a, aEnd, s.secondTokens, b, bEnd)) {
+        if (b == bEnd) {
+            appendChanged(out, true, a, aEnd);
+            return;
+        }
+        if (sameKeys(s.firstTokens, a, aEnd, s.secondTokens, b, bEnd)) {
             append(out, s.first, s.firstTokens, a, aEnd);
             return;
         }
@@ -632,6 +739,9 @@ private:
         std::string_view second = std::string_view(theirs).substr(blanks, theirs.size() - blanks - trailing);
         if (m_byText && nfcNormalized(second) < nfcNormalized(first))
             std::swap(first, second);
+        // A word that ended where the block begins stays apart from it.
+        if (!out.empty() && !first.empty() && !isGapByte(out.back()) && !isGapByte(first.front()))
+            out.push_back(' ');
         out.append(first);
         // A part that is itself a conflicted copy from an earlier merge
         // already stands apart: it is not set apart twice.

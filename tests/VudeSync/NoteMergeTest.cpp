@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 namespace {
 
 const std::string kSeparator(NoteMerge::separator);
@@ -118,6 +121,53 @@ TEST(NoteMergeTest, ThreeWayMergesTakeEachSidesChangeAndKeepOnlyTrueConflictsTwi
         SCOPED_TRACE(row.why);
         EXPECT_EQ(merger.merge(row.base, row.local, row.remote), row.expected);
         EXPECT_EQ(merger.merge(row.base, row.remote, row.local), row.expected) << "either device builds it";
+    }
+}
+
+// Two people typing at once: each merge places the other's new words after
+// its own, so a text both grew from can hold a word in one place that one
+// side has since moved behind its own words, and the other side finished
+// or wrote after where it was. The finished word stands once, where the
+// mover put it, and no word is joined to its neighbour.
+TEST(NoteMergeTest, AWordOneSideMovedAndTheOtherFinishedIsMetOnce)
+{
+    const MergeCase cases[] = {
+        {"a word one side kept is given up where the other finished it before words both hold",
+         std::string("p B09"), "p A05 A06 B09 A09", "p B09q A05 A06", "p B09q A05 A06 A09"},
+        {"finished where the mover's words were as many as the moved ones", std::string("x B08q B09 A04q A05q"),
+         "x A04q A05q A06q" + kSeparator + "B08q B09 A07", "x B08q B09q A04q A05q",
+         "x A04q A05q A06q" + kSeparator + "B08q B09q A07"},
+        {"finished and written after where more of the mover's words were",
+         std::string("x B04q B05 A04q A05q A06q A07q A08"),
+         "x A04q A05q A06q A07q A08q A09q" + kSeparator + "B04q B05",
+         "x B04q B05q A04q A05q A06q A07q A08 B06q B07",
+         "x A04q A05q A06q A07q A08q A09q" + kSeparator + "B04q B05q B06q B07"},
+        {"a word finished before a separator the other took out stays apart from the next",
+         "w A06q A07q" + kSeparator + "B02q B03q A08" + kSeparator + "B04q B05q",
+         "w A06q A07q" + kSeparator + "B02q B03q A08q" + kSeparator + "B04q B05q A09q",
+         "w B02q B03q B04q B05q A06q A07q" + kSeparator + "A08 B06q B07q B08q",
+         "w B02q B03q B04q B05q A06q A07q" + kSeparator + "A08q A09q" + kSeparator + "B06q B07q B08q"},
+    };
+    const auto words = [](std::string text) {
+        for (auto at = text.find(kSeparator); at != std::string::npos; at = text.find(kSeparator))
+            text.replace(at, kSeparator.size(), " ");
+        std::multiset<std::string> each;
+        std::istringstream stream(text);
+        for (std::string word; stream >> word;)
+            each.insert(word);
+        return each;
+    };
+    const NoteMerge merger;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(merger.merge(row.base, row.local, row.remote), row.expected);
+        EXPECT_EQ(merger.merge(row.base, row.remote, row.local), row.expected) << "either device builds it";
+        // With the parts in a fixed order the block may stand elsewhere, but
+        // holds the same words.
+        for (const auto order : {NoteMerge::Order::localFirst, NoteMerge::Order::remoteFirst}) {
+            EXPECT_EQ(words(merger.merge(row.base, row.local, row.remote, order)), words(row.expected));
+            EXPECT_EQ(words(merger.merge(row.base, row.remote, row.local, order)), words(row.expected));
+        }
     }
 }
 

@@ -320,3 +320,6 @@ TEST_P(ConcurrentNoteTypingTest, EveryWordTypedEndsUpOnceOnBothDesks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, ConcurrentNoteTypingTest, ::testing::Range(1u, 41u));
+// Orders in which both desks merged each other's text at one moment and a
+// word one had moved behind its own was finished by the other.
+INSTANTIATE_TEST_SUITE_P(MovedAndFinished, ConcurrentNoteTypingTest, ::testing::Values(175u, 252u, 273u, 371u, 811u));
