@@ -360,6 +360,8 @@ void DidoDivuzerore::writeNoteOn(std::shared_ptr<SerialQueue> queue, std::unique
     finishNoteWrites();
     m_noteQueue = std::move(queue);
     m_noteContext = std::move(context);
+    // Read through another connection: its versions are its own.
+    m_noteRead.reset();
 }
 
 void DidoDivuzerore::finishNoteWrites()
@@ -380,7 +382,10 @@ void DidoDivuzerore::withNoteContext(Use&& use)
         // A write that failed is tried again first: what is read then is
         // what the store holds, and pending edits are seen either way.
         if (m_noteContext->hasChanges()) {
-            if (auto saved = m_noteContext->save(); !saved)
+            m_noteRead.reset();
+            auto saved = m_noteContext->save();
+            m_noteWriteFailed = !saved;
+            if (!saved)
                 failure = saved.error();
         }
         use(*m_noteContext);
@@ -390,45 +395,81 @@ void DidoDivuzerore::withNoteContext(Use&& use)
         trace("repository: saving the note failed, the change is kept and will be saved again: " + failure);
 }
 
-void DidoDivuzerore::refreshNote()
+DidoDivuzerore::NoteRead DidoDivuzerore::readNote(ModelContext& context) const
 {
+    NoteRead read;
+    // Taken before the fetch: a commit between the two is read again next time.
+    if (const auto version = context.storeVersion())
+        read.version = *version;
     // Every row of the note is read: two devices may each have made one
     // before they met (the de-duplicator joins them later), and a revision
     // whose row went still holds its device's text.
-    ScratchNote::Resolution resolution;
-    bool anyStored = false;
+    const auto stored = scratchNoteRevisions(context);
+    std::optional<std::vector<const SyncedNoteRevision*>> revisions;
+    if (stored) {
+        revisions.emplace();
+        for (const auto& revision : *stored)
+            revisions->push_back(revision.get());
+    }
+    read.anyStored = stored && !stored->empty();
+    auto resolution = ScratchNote::resolve(revisions, m_device.id, m_merger, m_device.formerID);
+    read.text = SharedText(std::move(resolution.text));
+    read.hadConflict = resolution.hadConflict;
+    if (resolution.took)
+        read.took = std::make_shared<const ScratchNote::Ancestry>(std::move(*resolution.took));
+    return read;
+}
+
+void DidoDivuzerore::refreshNote()
+{
+    NoteRead read;
     withNoteContext([&](ModelContext& context) {
-        const auto stored = scratchNoteRevisions(context);
-        std::optional<std::vector<const SyncedNoteRevision*>> revisions;
-        if (stored) {
-            revisions.emplace();
-            for (const auto& revision : *stored)
-                revisions->push_back(revision.get());
+        // No connection committed since the last read (this one's own
+        // writes forget it): the store holds what it read, and a long note
+        // is not read again each time the Desk opens.
+        if (m_noteRead && m_noteRead->version) {
+            const auto version = context.storeVersion();
+            if (version && *version == *m_noteRead->version) {
+                read = *m_noteRead;
+                return;
+            }
         }
-        anyStored = stored && !stored->empty();
-        resolution = ScratchNote::resolve(revisions, m_device.id, m_merger, m_device.formerID);
+        read = readNote(context);
+        m_noteRead = read;
     });
     // With no other device's text in it, the shown text grew from what the
     // last one did.
-    std::optional<ScratchNote::Ancestry> took = std::move(resolution.took);
-    if (!took && anyStored && !m_noteShown.empty())
+    std::shared_ptr<const ScratchNote::Ancestry> took = std::move(read.took);
+    if (!took && read.anyStored && !m_noteShown.empty())
         took = m_noteShown.back().took;
-    ScratchNote::Shown shown{resolution.text, std::move(took)};
+    ScratchNote::Shown shown{read.text, std::move(took)};
     if (m_noteShown.empty() || !(m_noteShown.back() == shown)) {
         // The oldest stays: it is what an edit begun before all of these
         // grew from.
         if (m_noteShown.size() == kNoteShownKept)
             m_noteShown.erase(m_noteShown.begin() + 1);
         m_noteShown.push_back(std::move(shown));
+        m_noteShownSaved = false;
     }
-    if (publish(m_noteText, std::move(resolution.text)))
+    if (publishNote(read.text))
         emit noteTextChanged();
-    if (resolution.hadConflict && publish(m_noteHadConflict, *resolution.hadConflict))
+    if (read.hadConflict && publish(m_noteHadConflict, *read.hadConflict))
         emit noteHadConflictChanged();
 }
 
+bool DidoDivuzerore::publishNote(const SharedText& text)
+{
+    if (m_noteText.isSameAs(text))
+        return false;
+    const bool changed = !(m_noteText == text);
+    // An equal text is taken all the same: whoever hands it on next
+    // compares it with this one without reading it.
+    m_noteText = text;
+    return changed;
+}
+
 void DidoDivuzerore::writeNoteRevision(ModelContext& context, const std::string& text,
-                                       const std::optional<ScratchNote::Ancestry>& took, Date now) const
+                                       const ScratchNote::Ancestry* took, Date now) const
 {
     auto note = fetchScratchNote(context);
     if (!note) {
@@ -454,7 +495,17 @@ void DidoDivuzerore::writeNoteRevision(ModelContext& context, const std::string&
         revision->ancestry = ScratchNote::encodeAncestry(*took);
 }
 
-void DidoDivuzerore::saveNote(const std::string& text, const std::optional<std::string>& typedInto)
+namespace {
+
+bool sameAncestry(const std::shared_ptr<const ScratchNote::Ancestry>& a,
+                  const std::shared_ptr<const ScratchNote::Ancestry>& b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+} // namespace
+
+void DidoDivuzerore::saveNote(SharedText text, const std::optional<SharedText>& typedInto)
 {
     const Date now = m_clock.now();
     // The text was typed into a text shown here, which took in a revision of
@@ -463,40 +514,62 @@ void DidoDivuzerore::saveNote(const std::string& text, const std::optional<std::
     // (the editor keeps what is being typed) did not take that one in:
     // claiming it did would lose the other's change. A text not known here
     // counts as the oldest shown since the last save.
-    std::optional<ScratchNote::Ancestry> took;
+    std::shared_ptr<const ScratchNote::Ancestry> took;
     bool missedNewest = false;
     if (!m_noteShown.empty()) {
         std::size_t shown = m_noteShown.size() - 1;
         if (typedInto) {
-            while (shown > 0 && m_noteShown[shown].text != *typedInto)
+            while (shown > 0 && !(m_noteShown[shown].text == *typedInto))
                 --shown;
         }
         took = m_noteShown[shown].took;
-        missedNewest = !(m_noteShown.back().took == took);
+        missedNewest = !sameAncestry(m_noteShown.back().took, took);
     }
     if (m_noteQueue) {
         // Handed over before anything hears of the text: a refresh it
         // prompts reads the store after this write.
         ++m_noteWrites;
         m_noteQueue->async([this, text, took, now] {
-            writeNoteRevision(*m_noteContext, text, took, now);
-            if (auto saved = m_noteContext->save(); !saved) {
+            m_noteRead.reset();
+            writeNoteRevision(*m_noteContext, text.str(), took.get(), now);
+            auto saved = m_noteContext->save();
+            m_noteWriteFailed = !saved;
+            --m_noteWrites;
+            if (!saved) {
                 postTo(this, [this, error = saved.error()] {
                     trace("repository: saving the note failed, the change is kept and will be saved again: "
                           + error);
                 });
+                return;
             }
-            --m_noteWrites;
+            // What the next refresh shows, read here and not while the main
+            // thread waits; mostly the text just written, kept as that one.
+            NoteRead read = readNote(*m_noteContext);
+            if (read.text == text)
+                read.text = text;
+            m_noteRead = std::move(read);
         });
     } else {
-        writeNoteRevision(*m_context, text, took, now);
+        // This connection's own write leaves the store's version alone.
+        m_noteRead.reset();
+        writeNoteRevision(*m_context, text.str(), took.get(), now);
     }
     m_noteShown.assign(1, ScratchNote::Shown{text, std::move(took)});
-    if (publish(m_noteText, text))
+    m_noteShownSaved = true;
+    if (publishNote(text))
         emit noteTextChanged();
     if (!m_noteQueue)
         saveChanges();
     // The other device's newer text is shown with this one.
     if (missedNewest)
         refreshNote();
+}
+
+void DidoDivuzerore::commitNote()
+{
+    // A failed write stays pending: writing again is what saves it.
+    const bool failed = m_noteQueue ? m_noteWriteFailed.load() : m_context->hasChanges();
+    if (m_noteShownSaved && !failed)
+        return;
+    saveNote(m_noteText);
 }

@@ -13,9 +13,11 @@
 //
 // The note may be kept on a worker instead (writeNoteOn): a save of it then
 // publishes the text at once and hands the write to the worker, so a long
-// note's write never holds the main thread.
+// note's write never holds the main thread. The note's text is shared, not
+// copied, from the caller to the published value and the write.
 
 #include "VudeKit/ClockSource.h"
+#include "VudeKit/SharedText.h"
 #include "VudeSync/DeviceIdentity.h"
 #include "VudeSync/NoteMerge.h"
 #include "VudeSync/ScratchNote.h"
@@ -59,7 +61,9 @@ public:
     const std::vector<TodoSnapshot>& todos() const { return m_todos; }
     const std::vector<TimerSnapshot>& timers() const { return m_timers; }
     const std::vector<ShortcutSnapshot>& shortcuts() const { return m_shortcuts; }
-    const std::string& noteText() const { return m_noteText; }
+    const std::string& noteText() const { return m_noteText.str(); }
+    /// The same note, to keep or hand on without copying it.
+    const SharedText& sharedNoteText() const { return m_noteText; }
     /// True when the shown note is a merge holding the conflict separator.
     bool noteHadConflict() const { return m_noteHadConflict; }
 
@@ -96,7 +100,12 @@ public:
     /// Writes `text` as this device's revision of the scratch note and shows it.
     /// `typedInto`: the note as it was shown when the edit began (a text
     /// this repository published); none is the note shown now.
-    void saveNote(const std::string& text, const std::optional<std::string>& typedInto = std::nullopt);
+    void saveNote(SharedText text, const std::optional<SharedText>& typedInto = std::nullopt);
+    /// Writes the shown note as this device's revision again, unless the
+    /// last save wrote just that and its write has not failed: then it would
+    /// change nothing but the revision's time. A shown merge, a note never
+    /// saved here and a write that failed are written.
+    void commitNote();
 
     /// From now on the note is read and written through `context`, on
     /// `queue`'s thread only: a save publishes the text, hands its write to
@@ -130,6 +139,8 @@ private:
     void refreshTimers();
     void refreshShortcuts();
     void refreshNote();
+    /// Shows `text` as the note; false when the shown one was equal.
+    bool publishNote(const SharedText& text);
     template <typename Model>
     void refreshOf();
     /// Applies `change` to the first row with `uuid` `id`, then saves and
@@ -144,9 +155,21 @@ private:
     /// The revisions of every note row with the scratch note's identity, and
     /// those whose note is gone; none when there is no note.
     static std::optional<std::vector<std::shared_ptr<SyncedNoteRevision>>> scratchNoteRevisions(ModelContext& context);
+    /// What a read of the note from the store shows.
+    struct NoteRead {
+        SharedText text;
+        std::optional<bool> hadConflict;
+        std::shared_ptr<const ScratchNote::Ancestry> took;
+        bool anyStored = false;
+        /// The store's version before the read; none when unknown.
+        std::optional<std::int64_t> version;
+    };
+    /// Reads and resolves the note from `context`; any thread, one context
+    /// each.
+    NoteRead readNote(ModelContext& context) const;
     /// Makes `text` this device's revision in `context` (not saved yet).
-    void writeNoteRevision(ModelContext& context, const std::string& text,
-                           const std::optional<ScratchNote::Ancestry>& took, Date now) const;
+    void writeNoteRevision(ModelContext& context, const std::string& text, const ScratchNote::Ancestry* took,
+                           Date now) const;
     /// Runs `use` with the context the note is kept in: on the main thread's
     /// own, or on the note's queue after the writes handed over, waiting.
     template <typename Use>
@@ -170,8 +193,16 @@ private:
     std::optional<std::int64_t> m_todosVersion;
     std::vector<TimerSnapshot> m_timers;
     std::vector<ShortcutSnapshot> m_shortcuts;
-    std::string m_noteText;
+    SharedText m_noteText;
     bool m_noteHadConflict = false;
+    /// The shown note is what the last save wrote, as it grew from what it
+    /// took in: committing it again changes nothing but its time.
+    bool m_noteShownSaved = false;
+    /// The last read of the note (or the one after this device's last
+    /// write), with the store's version then: while no connection commits,
+    /// a refresh shows it without reading the whole note again. Used where
+    /// the note's context is.
+    std::optional<NoteRead> m_noteRead;
     /// The texts shown since the last save (that one first), each with what
     /// it grew from: the next save records what the text it was typed into
     /// grew from.
@@ -183,4 +214,6 @@ private:
     std::unique_ptr<ModelContext> m_noteContext;
     /// Note saves handed to the queue and not yet written.
     std::atomic<int> m_noteWrites{0};
+    /// The last write of the note on the queue failed: its change is pending.
+    std::atomic<bool> m_noteWriteFailed{false};
 };

@@ -5,10 +5,12 @@
 // merged with the newest one written elsewhere. The merged text is shown, not
 // stored.
 
+#include "VudeKit/SharedText.h"
 #include "VudeSync/NoteMerge.h"
 #include "VudeSync/Schema.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,11 +81,15 @@ Resolution resolve(const std::optional<std::vector<const SyncedNoteRevision*>>& 
                    std::string_view deviceID, const NoteMerge& merger, std::string_view formerDeviceID = {});
 
 /// A text shown on this device and what it grew from (none: no other
-/// device's text yet).
+/// device's text yet). Both are shared, not copied: a long note is kept by
+/// several holders at once.
 struct Shown {
-    std::string text;
-    std::optional<Ancestry> took;
-    friend bool operator==(const Shown&, const Shown&) = default;
+    SharedText text;
+    std::shared_ptr<const Ancestry> took;
+    friend bool operator==(const Shown& a, const Shown& b)
+    {
+        return a.text == b.text && (a.took == b.took || (a.took && b.took && *a.took == *b.took));
+    }
 };
 
 /// One device's text and what it grew from.

@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -572,4 +575,93 @@ TEST_F(DidoDivuzeroreTest, ANoteWriteThatFailsOnTheQueueIsTracedShownAndWrittenL
     repository->finishNoteWrites();
     EXPECT_EQ(storedNoteTexts(), Titles{"one two"});
     EXPECT_EQ(repository->noteText(), "one two");
+}
+
+TEST_F(DidoDivuzeroreTest, ACommitWritesTheShownNoteOnlyWhereTheStoreDoesNotHoldItYet)
+{
+    struct Case {
+        const char* name;
+        /// Brings the repository to the moment of the commit.
+        std::function<void(DidoDivuzerore&)> before;
+        /// This device's revision as stored after the commit; none: none stored.
+        std::optional<std::string> stored;
+        /// Whether the commit wrote it, moving its time.
+        bool written;
+    };
+    const std::vector<Case> cases{
+        {"right after the save of the same text: nothing to write",
+         [](DidoDivuzerore& repository) { repository.saveNote("typed"); }, "typed", false},
+        {"nothing saved here yet: the empty note is stored", [](DidoDivuzerore&) {}, "", true},
+        {"the shown note came from another device: stored as this one's",
+         [this](DidoDivuzerore& repository) {
+             repository.saveNote("typed");
+             repository.finishNoteWrites();
+             store<SyncedNoteRevision>(
+                 {std::make_shared<SyncedNoteRevision>(Uuid::random(), "typed, and more", clock.now() + kSecond, "desk-b")});
+             repository.reloadFromStore();
+             ASSERT_EQ(repository.noteText(), "typed, and more");
+         },
+         "typed, and more", true},
+        {"the save failed: written again",
+         [this](DidoDivuzerore& repository) {
+             StoreWriteLock lock(storeURL());
+             repository.saveNote("typed while locked");
+             repository.finishNoteWrites();
+         },
+         "typed while locked", true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        executeOnStore(storeURL(), "DELETE FROM SyncedNote; DELETE FROM SyncedNoteRevision;");
+        const auto repository = makeQueuedRepository(std::make_shared<SerialQueue>("test.note"));
+        each.before(*repository);
+        repository->finishNoteWrites();
+        const Date committedAt = clock.now() + std::chrono::minutes(1);
+        clock.set(committedAt);
+        repository->commitNote();
+        repository->finishNoteWrites();
+
+        auto rows = container->makeContext()->fetchAll<SyncedNoteRevision>();
+        ASSERT_TRUE(rows.has_value());
+        const auto mine = std::ranges::find(*rows, std::string("desk-a"), [](const auto& row) { return row->deviceID; });
+        if (!each.stored) {
+            EXPECT_EQ(mine, rows->end());
+            continue;
+        }
+        ASSERT_NE(mine, rows->end());
+        EXPECT_EQ((*mine)->text, *each.stored);
+        EXPECT_EQ((*mine)->editedAt == committedAt, each.written);
+        // Each save is one write, and a skipped commit is none.
+        repository->commitNote();
+        repository->finishNoteWrites();
+        EXPECT_EQ(repository->noteText(), *each.stored);
+    }
+}
+
+TEST_F(DidoDivuzeroreTest, TheNoteIsReadAgainOnceAnotherConnectionChangedTheStore)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"the revision rewritten", "UPDATE SyncedNoteRevision SET text = 'changed elsewhere';", "changed elsewhere"},
+        {"the note deleted", "DELETE FROM SyncedNote; DELETE FROM SyncedNoteRevision;", ""},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        executeOnStore(storeURL(), "DELETE FROM SyncedNote; DELETE FROM SyncedNoteRevision;");
+        const auto repository = makeQueuedRepository(std::make_shared<SerialQueue>("test.note"));
+        repository->saveNote("mine");
+        repository->reloadFromStore();
+        ASSERT_EQ(repository->noteText(), "mine");
+        // Nothing changed since: the Desk opens on the same note.
+        repository->reloadFromStore();
+        EXPECT_EQ(repository->noteText(), "mine");
+
+        executeOnStore(storeURL(), each.sql);
+        repository->reloadFromStore();
+        EXPECT_EQ(repository->noteText(), each.shown);
+    }
 }
