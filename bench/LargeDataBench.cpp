@@ -373,11 +373,12 @@ NotesBinding notesBinding(const std::shared_ptr<DidoDivuzerore>& repository)
 {
     NotesBinding binding;
     binding.editable = true;
-    binding.text = [repository] { return repository->noteText(); };
-    binding.setText = [repository](const std::string& text, const std::string& typedInto) {
+    binding.text = [repository] { return repository->sharedNoteText(); };
+    binding.setText = [repository](const SharedText& text, const SharedText& typedInto) {
         repository->saveNote(text, typedInto);
     };
-    binding.onCommit = [] {};
+    // As the Desk commits after each save.
+    binding.onCommit = [repository] { repository->commitNote(); };
     return binding;
 }
 
@@ -431,7 +432,7 @@ static void BM_NoteTyping(benchmark::State& state)
         }
         // Typing rests: what waits to be saved comes due, until it is written.
         saves.push_back(longestStall([&] { rig.scheduler.advance(2s); },
-                                     [&] { return !repository->isWritingNote(); }));
+                                     [&] { return !widget.isSaving() && !repository->isWritingNote(); }));
     }
     report(state, stalls);
     state.counters["save_stall_ms"] = *std::ranges::max_element(saves);

@@ -185,17 +185,15 @@ NotesBinding DeskBinder::notes() const
     NotesBinding binding;
     binding.editable = m_model.repository != nullptr;
     binding.text = [model = m_weakModel] {
-        return model && model->repository ? model->repository->noteText() : std::string();
+        return model && model->repository ? model->repository->sharedNoteText() : SharedText();
     };
-    binding.setText = [model = m_weakModel](const std::string& text, const std::string& typedInto) {
+    binding.setText = [model = m_weakModel](const SharedText& text, const SharedText& typedInto) {
         if (model && model->repository)
             model->repository->saveNote(text, typedInto);
     };
     binding.onCommit = [model = m_weakModel] {
-        if (model && model->repository) {
-            DidoDivuzerore& repository = *model->repository;
-            repository.saveNote(std::string(repository.noteText()));
-        }
+        if (model && model->repository)
+            model->repository->commitNote();
     };
     return binding;
 }

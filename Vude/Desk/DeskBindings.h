@@ -7,6 +7,7 @@
 // absent, except where its comment says otherwise.
 
 #include "Vude/Shell/NotchDeskServices.h"
+#include "VudeKit/SharedText.h"
 #include "VudeKit/WidgetID.h"
 #include "VudeServices/AudioState.h"
 #include "VudeServices/MediaCommand.h"
@@ -75,12 +76,14 @@ struct TimerBinding {
 struct NotesBinding {
     /// There is a repository to save to; edits would be dropped otherwise.
     bool editable = false;
-    /// The note as it is now ("" without a repository), read when called.
-    std::function<std::string()> text;
+    /// The note as it is now ("" without a repository), read when called;
+    /// shared, not copied, however long.
+    std::function<SharedText()> text;
     /// Saves an edit as this computer's revision of the note; `typedInto`
     /// is the note as `text` last had from it, what the edit was made in.
-    std::function<void(const std::string& text, const std::string& typedInto)> setText;
-    /// Stores the current text again (when the widget is hidden).
+    std::function<void(const SharedText& text, const SharedText& typedInto)> setText;
+    /// Stores the current text again (when the widget is hidden), unless
+    /// the last save stored just that.
     std::function<void()> onCommit;
 };
 

@@ -13,11 +13,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QThread>
 #include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -39,9 +44,117 @@ protected:
 
 } // namespace
 
-NotesWidget::NotesWidget(const DeskEnvironment& environment, QWidget* parent)
-    : DeskWidget(WidgetID::notes, parent), m_scheduler(environment.view.scheduler)
+namespace {
+
+/// Paragraph and line ends as the note is saved: plain line feeds.
+void endLinesAsSaved(QString& text)
 {
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+}
+
+/// The whole of `document` as saved. Raw, so a no-break space stays one.
+QString savedText(const QTextDocument& document)
+{
+    QString text = document.toRawText();
+    endLinesAsSaved(text);
+    return text;
+}
+
+} // namespace
+
+/// Saves on their way to the binding: each is handed on once its text is
+/// UTF-8, in the order they were made, whatever order the conversions end
+/// in. Outlives the widget while work is in flight, so saves made before
+/// it went still arrive. Main thread, but for a save's conversion.
+struct NotesWidget::SaveLine {
+    struct Save {
+        enum Stage : int { waiting, converting, converted };
+
+        /// The editor's text, until converted.
+        PiecedText typed;
+        SharedText text;
+        SharedText typedInto;
+        /// Only commits: nothing was typed since the last save.
+        bool commitOnly = false;
+        std::uint64_t edits = 0;
+        std::function<void(const SharedText&, const SharedText&)> setText;
+        std::function<void()> onCommit;
+        std::atomic<int> stage{waiting};
+        std::mutex mutex;
+        std::condition_variable convertedSignal;
+
+        /// Converts here unless another thread has begun; any thread.
+        bool convertHere()
+        {
+            int expected = waiting;
+            if (!stage.compare_exchange_strong(expected, converting))
+                return false;
+            text = SharedText(typed.joined().toStdString());
+            typed = PiecedText();
+            {
+                const std::lock_guard lock(mutex);
+                stage = converted;
+            }
+            convertedSignal.notify_all();
+            return true;
+        }
+        void waitUntilConverted()
+        {
+            if (convertHere())
+                return;
+            std::unique_lock lock(mutex);
+            convertedSignal.wait(lock, [this] { return stage == converted; });
+        }
+    };
+
+    std::deque<std::shared_ptr<Save>> saves;
+    QPointer<NotesWidget> widget;
+    bool handingOn = false;
+
+    /// Hands on the converted saves at the front, in order.
+    void handOnReady()
+    {
+        if (handingOn)
+            return;
+        handingOn = true;
+        while (!saves.empty() && saves.front()->stage.load() == Save::converted) {
+            const std::shared_ptr<Save> save = saves.front();
+            saves.pop_front();
+            if (!save->commitOnly) {
+                const bool last = std::ranges::all_of(saves, [](const auto& later) { return later->commitOnly; });
+                if (widget)
+                    widget->handingOn(save->edits, save->text, last);
+                callHanded(save->setText, save->text, save->typedInto);
+            }
+            callHanded(save->onCommit);
+        }
+        handingOn = false;
+        if (widget && saves.empty())
+            widget->savesHandedOn();
+    }
+
+    /// Converts and hands on every save now.
+    void flush()
+    {
+        for (const auto& save : saves)
+            save->waitUntilConverted();
+        handOnReady();
+    }
+};
+
+/// A long note made ready off the main thread.
+struct NotesWidget::Loaded {
+    std::unique_ptr<QTextDocument> document;
+    /// Its text as saved.
+    PiecedText text;
+};
+
+NotesWidget::NotesWidget(const DeskEnvironment& environment, QWidget* parent)
+    : DeskWidget(WidgetID::notes, parent), m_scheduler(environment.view.scheduler),
+      m_saves(std::make_shared<SaveLine>())
+{
+    m_saves->widget = this;
     m_editor = new NoteEditor(this);
     // Only a click gives it the keyboard, not the Desk's opening.
     m_editor->setFocusPolicy(Qt::ClickFocus);
@@ -64,6 +177,7 @@ NotesWidget::NotesWidget(const DeskEnvironment& environment, QWidget* parent)
     m_editor->setAccessibleName(kPlaceholder);
     // Until a binding says there is a repository, nothing typed could be kept.
     m_editor->setReadOnly(true);
+    follow(m_editor->document());
     connect(m_editor, &QPlainTextEdit::textChanged, this, &NotesWidget::edited);
 }
 
@@ -73,6 +187,9 @@ NotesWidget::~NotesWidget()
     // Deleted while shown (the Desk went away at once): commit as hiding would.
     if (isVisible() || m_edited)
         commit();
+    // What is on its way is handed on now: the event loop may not turn again.
+    m_saves->widget = nullptr;
+    m_saves->flush();
 }
 
 void NotesWidget::bind(const WidgetBinding& binding)
@@ -80,35 +197,62 @@ void NotesWidget::bind(const WidgetBinding& binding)
     m_binding = std::get<NotesBinding>(binding);
     // A long note being loaded stays read-only until it is in.
     m_editor->setReadOnly(!m_binding.editable || m_loading);
+    takePublished();
+}
+
+void NotesWidget::takePublished()
+{
     // The editor holds newer text than any note published before it is
-    // saved; saving republishes, and that note is taken then.
-    if (m_edited && m_binding.editable)
+    // handed on; handing it on republishes, and that note is taken then.
+    if ((m_edited || !m_saves->saves.empty()) && m_binding.editable)
         return;
-    std::string incoming = callHanded(m_binding.text);
+    SharedText incoming = callHanded(m_binding.text);
     m_taken = incoming;
-    // Mostly the very text just saved: a compare, not a conversion and a
-    // walk over the whole document.
-    if (m_holds && *m_holds == incoming)
+    // Mostly the very text just saved: no conversion, no walk over the
+    // whole document, and mostly not even a compare.
+    if (m_holds && *m_holds == incoming) {
+        m_holds = std::move(incoming);
         return;
-    apply(QString::fromStdString(incoming));
+    }
+    apply(incoming);
     m_holds = std::move(incoming);
 }
 
-QString NotesWidget::text() const
+void NotesWidget::follow(QTextDocument* document)
 {
-    // Raw, so a no-break space stays one; paragraphs and line breaks are
-    // plain line feeds.
-    QString text = m_editor->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+    disconnect(m_documentWatch);
+    m_documentWatch = connect(document, &QTextDocument::contentsChange, this, &NotesWidget::documentChanged);
 }
 
-void NotesWidget::apply(const QString& incoming)
+void NotesWidget::documentChanged(int position, int removed, int added)
+{
+    const QTextDocument* document = m_editor->document();
+    // Without the end of the last paragraph, which is no character of the text.
+    const qsizetype length = document->characterCount() - 1;
+    // What is reported may count that end in, or more than changed: only
+    // what lies within each text is taken.
+    const qsizetype from = std::clamp<qsizetype>(position, 0, std::min(m_text.size(), length));
+    const qsizetype oldEnd = std::clamp<qsizetype>(qsizetype(position) + removed, from, m_text.size());
+    const qsizetype newEnd = std::clamp<qsizetype>(qsizetype(position) + added, from, length);
+    if (m_text.size() - (oldEnd - from) + (newEnd - from) != length) {
+        // Out of step with the report: the whole is read again.
+        m_text.assign(savedText(*document));
+        return;
+    }
+    QTextCursor cursor(m_editor->document());
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(newEnd), QTextCursor::KeepAnchor);
+    QString changed = cursor.selectedText();
+    endLinesAsSaved(changed);
+    m_text.replace(from, oldEnd - from, changed);
+}
+
+void NotesWidget::apply(const SharedText& incoming)
 {
     if (m_loading) {
-        // The newer note overtakes the load in flight.
-        if (incoming.size() > largeText) {
+        // The newer note overtakes the load in flight. (A UTF-8 text has at
+        // least as many bytes as it has UTF-16 units.)
+        if (qsizetype(incoming.size()) > largeText) {
             load(incoming);
             return;
         }
@@ -116,18 +260,23 @@ void NotesWidget::apply(const QString& incoming)
         m_loading = false;
         m_editor->setReadOnly(!m_binding.editable);
     }
-    const QString current = text();
-    if (incoming == current)
+    // Nothing in the editor to keep: a long note is not even converted here.
+    if (m_text.isEmpty() && qsizetype(incoming.size()) > largeText) {
+        load(incoming);
+        return;
+    }
+    const QString text = QString::fromStdString(incoming.str());
+    const QString current = m_text.joined();
+    if (text == current)
         return;
     // Only the stretch that differs is replaced: the editor's own cursor
     // moves with the text around it, and the change can be undone.
-    const qsizetype shorter = std::min(current.size(), incoming.size());
+    const qsizetype shorter = std::min(current.size(), text.size());
     qsizetype prefix = 0;
-    while (prefix < shorter && current[prefix] == incoming[prefix])
+    while (prefix < shorter && current[prefix] == text[prefix])
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < shorter - prefix
-           && current[current.size() - 1 - suffix] == incoming[incoming.size() - 1 - suffix])
+    while (suffix < shorter - prefix && current[current.size() - 1 - suffix] == text[text.size() - 1 - suffix])
         ++suffix;
     // Never split a surrogate pair.
     if (prefix > 0 && current[prefix - 1].isHighSurrogate())
@@ -137,7 +286,7 @@ void NotesWidget::apply(const QString& incoming)
 
     // Typing a long stretch in costs the main thread about a second per
     // 10 MB.
-    if (incoming.size() - suffix - prefix > largeText) {
+    if (text.size() - suffix - prefix > largeText) {
         load(incoming);
         return;
     }
@@ -146,19 +295,24 @@ void NotesWidget::apply(const QString& incoming)
     QTextCursor cursor(m_editor->document());
     cursor.setPosition(int(prefix));
     cursor.setPosition(int(current.size() - suffix), QTextCursor::KeepAnchor);
-    cursor.insertText(incoming.mid(prefix, incoming.size() - suffix - prefix));
+    cursor.insertText(text.mid(prefix, text.size() - suffix - prefix));
     m_applying = false;
 }
 
 namespace {
 
 /// Makes `text` a document the notes editor can show, on the calling thread,
-/// and hands it to `target`'s thread.
-std::unique_ptr<QTextDocument> makeNoteDocument(const QString& text, const QFont& font, QThread* target)
+/// laid out as the editor lays it out, and hands it to `target`'s thread.
+std::unique_ptr<QTextDocument> makeNoteDocument(const QString& text, const QFont& font, QTextOption::WrapMode wrap,
+                                                QThread* target)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     document->setDefaultFont(font);
+    // As the editor would set it, which would lay every line out again.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(wrap);
+    document->setDefaultTextOption(option);
     document->setUndoRedoEnabled(false);
     document->setPlainText(text);
     document->setUndoRedoEnabled(true);
@@ -171,27 +325,35 @@ std::unique_ptr<QTextDocument> makeNoteDocument(const QString& text, const QFont
 
 } // namespace
 
-void NotesWidget::load(const QString& text)
+void NotesWidget::load(const SharedText& text)
 {
     const std::uint64_t generation = ++m_loadGeneration;
     m_loading = true;
     m_editor->setReadOnly(true);
     // The beginning at once (more than the Desk shows), cut at a line's end
-    // where there is one, and never inside a surrogate pair.
-    qsizetype cut = std::min<qsizetype>(text.size(), 4096);
-    if (const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), cut); lineEnd > 0 && cut < text.size())
-        cut = lineEnd;
-    if (cut > 0 && cut < text.size() && text[cut - 1].isHighSurrogate())
-        --cut;
+    // where there is one, and never inside a character.
+    const std::string& all = text.str();
+    std::size_t cut = std::min<std::size_t>(all.size(), 4096);
+    if (cut < all.size()) {
+        if (const std::size_t lineEnd = all.rfind('\n', cut); lineEnd != std::string::npos && lineEnd > 0)
+            cut = lineEnd;
+        else
+            while (cut > 0 && (static_cast<unsigned char>(all[cut]) & 0xC0) == 0x80)
+                --cut;
+    }
     m_applying = true;
-    m_editor->setPlainText(text.left(cut));
+    m_editor->setPlainText(QString::fromUtf8(all.data(), qsizetype(cut)));
     m_applying = false;
 
+    const QTextOption::WrapMode wrap =
+        m_editor->lineWrapMode() == QPlainTextEdit::NoWrap ? QTextOption::NoWrap : m_editor->wordWrapMode();
     const Runner run = m_runner ? m_runner : Runner([](std::function<void()> work) {
         QThreadPool::globalInstance()->start(std::move(work));
     });
-    run([text, font = m_editor->font(), target = thread(), generation, self = QPointer<NotesWidget>(this)] {
-        auto made = std::make_shared<std::unique_ptr<QTextDocument>>(makeNoteDocument(text, font, target));
+    run([text, font = m_editor->font(), wrap, target = thread(), generation, self = QPointer<NotesWidget>(this)] {
+        auto made = std::make_shared<Loaded>();
+        made->document = makeNoteDocument(QString::fromStdString(text.str()), font, wrap, target);
+        made->text.assign(savedText(*made->document));
         // A widget gone or a newer load: the document goes with this closure,
         // on the main thread.
         postToMainThread([made, generation, self] {
@@ -201,18 +363,20 @@ void NotesWidget::load(const QString& text)
     });
 }
 
-void NotesWidget::takeLoaded(std::unique_ptr<QTextDocument> document)
+void NotesWidget::takeLoaded(Loaded loaded)
 {
     // One an earlier load made goes; the editor deletes its own first one.
     QTextDocument* previous = m_editor->document();
     if (previous && previous->parent() != m_editor)
         previous = nullptr;
-    document->setParent(m_editor);
+    loaded.document->setParent(m_editor);
     m_applying = true;
-    m_editor->setDocument(document.release());
+    m_editor->setDocument(loaded.document.release());
     if (m_editor->document()->defaultFont() != m_editor->font())
         m_editor->document()->setDefaultFont(m_editor->font());
     m_applying = false;
+    m_text = std::move(loaded.text);
+    follow(m_editor->document());
     if (previous)
         previous->deleteLater();
     m_loading = false;
@@ -224,6 +388,7 @@ void NotesWidget::edited()
     if (m_applying || !m_binding.editable)
         return;
     m_edited = true;
+    ++m_edits;
     m_holds.reset();
     m_saveTask.cancel();
     m_saveTask = m_scheduler.after(savePause, [self = QPointer<NotesWidget>(this)] {
@@ -238,14 +403,48 @@ void NotesWidget::save()
     if (!m_edited || !m_binding.editable)
         return;
     m_edited = false;
+    auto save = std::make_shared<SaveLine::Save>();
+    // Shared with the editor's: the next key copies it, once.
+    save->typed = m_text;
     // What was typed goes with the note it was typed into: one published
-    // while the edit waited was not taken in. Copied first: the save
-    // republishes the note at once, which sets it again.
-    std::string typedInto = m_taken;
-    // Set before the save for the same reason.
-    m_holds = text().toStdString();
-    callHanded(m_binding.setText, *m_holds, std::move(typedInto));
-    callHanded(m_binding.onCommit);
+    // while the edit waited was not taken in.
+    save->typedInto = m_taken;
+    save->edits = m_edits;
+    save->setText = m_binding.setText;
+    save->onCommit = m_binding.onCommit;
+    m_saves->saves.push_back(save);
+    if (m_text.size() <= largeText) {
+        // Less than a hand-over costs.
+        save->convertHere();
+    } else {
+        const Runner run = m_runner ? m_runner : Runner([](std::function<void()> work) {
+            QThreadPool::globalInstance()->start(std::move(work));
+        });
+        run([save, line = m_saves] {
+            save->convertHere();
+            postToMainThread([line] { line->handOnReady(); });
+        });
+    }
+    m_saves->handOnReady();
+}
+
+bool NotesWidget::isSaving() const
+{
+    return !m_saves->saves.empty();
+}
+
+void NotesWidget::handingOn(std::uint64_t edits, const SharedText& text, bool last)
+{
+    // Set before the save: it republishes the note at once, and this text
+    // is then what the editor holds, unless typed into since.
+    if (edits == m_edits && last)
+        m_holds = text;
+}
+
+void NotesWidget::savesHandedOn()
+{
+    // A note published while they were on their way is taken now.
+    takePublished();
 }
 
 void NotesWidget::commit()
@@ -256,7 +455,16 @@ void NotesWidget::commit()
         save();
         return;
     }
-    callHanded(m_binding.onCommit);
+    if (m_saves->saves.empty()) {
+        callHanded(m_binding.onCommit);
+        return;
+    }
+    // After the saves on their way.
+    auto save = std::make_shared<SaveLine::Save>();
+    save->commitOnly = true;
+    save->onCommit = m_binding.onCommit;
+    save->stage = SaveLine::Save::converted;
+    m_saves->saves.push_back(std::move(save));
 }
 
 void NotesWidget::hideEvent(QHideEvent* event)

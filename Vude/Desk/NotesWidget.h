@@ -4,7 +4,11 @@
 //
 // An edit is saved once typing pauses for `savePause`: the whole text goes
 // through the binding (saveNote) and then onCommit runs, so a key costs the
-// editor's own work only, however long the note. Hiding the widget (the
+// editor's own work only, however long the note. The widget keeps the
+// editor's text as saved in step with each change, so a save takes it
+// without reading the document; a long one is made UTF-8 off the main
+// thread and handed on when ready, saves always in the order made, and
+// whatever is on its way is handed on at once when the widget is deleted. Hiding the widget (the
 // Desk closes, the tab changes, the widget leaves the row) or deleting it
 // saves what is waiting at once and commits once more. A note republished
 // by the repository is put into the editor only where it differs from what
@@ -19,11 +23,13 @@
 // whole is made into a document off the main thread (`Runner`, the shared
 // thread pool unless set), and that document takes the editor's place when
 // ready, editable, with no undo history. A newer note handed over meanwhile
-// wins; one that equals what the editor holds or was last saved costs a
-// compare, not a conversion of the whole text.
+// wins; one that is what the editor holds or was last saved costs a
+// compare, mostly not even a read of the text.
 
 #include "Vude/Desk/DeskWidget.h"
+#include "Vude/Desk/PiecedText.h"
 #include "VudeKit/Date.h"
+#include "VudeKit/SharedText.h"
 #include "VudeKit/Scheduler.h"
 
 #include <cstdint>
@@ -45,7 +51,7 @@ public:
     static constexpr Duration savePause = std::chrono::milliseconds(400);
     /// Put into the editor off the main thread beyond this many characters.
     static constexpr qsizetype largeText = 64 * 1024;
-    /// Runs `work` off the main thread.
+    /// Runs `work` off the main thread; pieces of work may run in any order.
     using Runner = std::function<void(std::function<void()> work)>;
 
     /// `environment` must outlive the widget.
@@ -55,14 +61,16 @@ public:
     void bind(const WidgetBinding& binding) override;
 
     QPlainTextEdit* editor() const { return m_editor; }
-    /// Where a long note is made into a document; the shared thread pool
-    /// unless set.
+    /// Where a long note is made into a document and a long edit into the
+    /// text saved; the shared thread pool unless set.
     void setRunner(Runner runner) { m_runner = std::move(runner); }
     /// A long note is being made into a document: the editor shows its
     /// beginning, read-only.
     bool isLoading() const { return m_loading; }
     /// The editor's text as it is saved: lines end in "\n".
-    QString text() const;
+    QString text() const { return m_text.joined(); }
+    /// Some save is on its way to the binding.
+    bool isSaving() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,18 +78,31 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    struct SaveLine;
+    struct Loaded;
+
+    /// Takes the binding's note into the editor, unless what was typed is
+    /// not handed on yet.
+    void takePublished();
     /// Makes the editor hold `text`, changing only what differs, or all of it
     /// off the main thread when that is long.
-    void apply(const QString& text);
+    void apply(const SharedText& text);
     /// Shows the beginning of `text` and makes the whole a document off the
     /// main thread.
-    void load(const QString& text);
+    void load(const SharedText& text);
     /// Puts a document made off the main thread into the editor.
-    void takeLoaded(std::unique_ptr<QTextDocument> document);
+    void takeLoaded(Loaded loaded);
+    /// Keeps m_text in step with `document`'s changes from now on.
+    void follow(QTextDocument* document);
+    void documentChanged(int position, int removed, int added);
     void edited();
     /// Saves what waits to be saved, if anything.
     void save();
     void commit();
+    /// A save made `edits` edits in is handed on with `text`; `last`: no
+    /// later text is on its way.
+    void handingOn(std::uint64_t edits, const SharedText& text, bool last);
+    void savesHandedOn();
 
     Scheduler& m_scheduler;
     NotesBinding m_binding;
@@ -89,11 +110,20 @@ private:
     bool m_applying = false;
     /// Typed and not saved yet.
     bool m_edited = false;
+    /// Counts edits, so a save handed on later knows whether the editor
+    /// still holds its text.
+    std::uint64_t m_edits = 0;
     /// The note as last put into the editor.
-    std::string m_taken;
+    SharedText m_taken;
     ScheduledTask m_saveTask;
     /// What the editor holds (or is loading), as saved; none once typed into.
-    std::optional<std::string> m_holds;
+    std::optional<SharedText> m_holds;
+    /// The editor's text as saved, kept in step with its document.
+    PiecedText m_text;
+    QMetaObject::Connection m_documentWatch;
+    /// Saves on their way to the binding, shared with the work converting
+    /// them.
+    std::shared_ptr<SaveLine> m_saves;
     Runner m_runner;
     bool m_loading = false;
     /// Counts loads, so only the newest is taken.

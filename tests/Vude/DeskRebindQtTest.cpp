@@ -238,9 +238,9 @@ TEST_F(DeskRebindQtTest, Notes)
         NotesBinding binding;
         binding.editable = true;
         binding.text = [&note] { return note; };
-        binding.setText = [&note, inner = rebinder.closure<const std::string&, const std::string&>("setText")](
-                              const std::string& text, const std::string& typedInto) {
-            note = text;
+        binding.setText = [&note, inner = rebinder.closure<const SharedText&, const SharedText&>("setText")](
+                              const SharedText& text, const SharedText& typedInto) {
+            note = text.str();
             inner(text, typedInto);
         };
         binding.onCommit = rebinder.closure<>("onCommit");

@@ -5,6 +5,7 @@
 
 #include "Platform/Core/SerialQueue.h"
 #include "Vude/Desk/DeskBinder.h"
+#include "Vude/Desk/PiecedText.h"
 #include "Vude/Desk/RavoView.h"
 #include "VudeKit/WidgetLayout.h"
 #include "VudeSync/ModelContainer.h"
@@ -107,10 +108,10 @@ protected:
         NotesBinding binding;
         binding.editable = true;
         binding.text = [this] { return note; };
-        binding.setText = [this](const std::string& text, const std::string& into) {
-            note = text;
-            saves.push_back("set " + text);
-            typedInto.push_back(into);
+        binding.setText = [this](const SharedText& text, const SharedText& into) {
+            note = text.str();
+            saves.push_back("set " + text.str());
+            typedInto.push_back(into.str());
         };
         binding.onCommit = [this] { saves.push_back("commit " + note); };
         widget->bind(binding);
@@ -338,11 +339,125 @@ TEST_F(NotesWidgetQtTest, ALongNoteIsMadeReadyOffTheMainThreadWhileTheEditorShow
     EXPECT_EQ(notes.text().toStdString(), longNote);
     EXPECT_TRUE(saves.empty()) << "loading saves nothing";
 
-    // It edits and saves like any other.
+    // It edits and saves like any other, the long text made UTF-8 off the
+    // main thread and handed on when ready.
     notes.editor()->moveCursor(QTextCursor::Start);
     QTest::keyClicks(notes.editor(), "Ripe ");
     rig.scheduler.advance(NotesWidget::savePause);
+    ASSERT_EQ(worker.started(), 2u);
+    EXPECT_TRUE(notes.isSaving());
+    EXPECT_TRUE(saves.empty());
+    worker.finish(1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(notes.isSaving());
     EXPECT_EQ(note, "Ripe " + longNote);
+}
+
+TEST_F(NotesWidgetQtTest, WhatIsSavedIsTheEditorsWholeTextAfterEveryKindOfEdit)
+{
+    GatedRunner worker;
+    const std::string longNote = numberedLines(3000, "Plum");
+    NotesWidget& notes = make(longNote, worker.runner());
+    notes.show();
+    worker.finish(0);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(notes.isLoading());
+    QPlainTextEdit& editor = *notes.editor();
+    editor.setFocus();
+    const auto select = [&](int from, int to) {
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+    };
+    const int piece = int(PiecedText::pieceSize);
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Step> steps{
+        {"typed at the start", [&] { editor.moveCursor(QTextCursor::Start); QTest::keyClicks(&editor, "Ripe "); }},
+        {"typed where one piece of the kept text ends",
+         [&] { select(piece, piece); QTest::keyClicks(&editor, "x"); }},
+        {"a new paragraph and a line break", [&] {
+             QTest::keyClick(&editor, Qt::Key_Return);
+             QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
+         }},
+        {"a no-break space and a character beyond the first plane",
+         [&] { select(2 * piece - 1, 2 * piece - 1); editor.insertPlainText(QString::fromUtf8(" 🎉")); }},
+        {"lines pasted at the end", [&] { editor.moveCursor(QTextCursor::End); editor.insertPlainText("one\ntwo\r\nthree"); }},
+        {"a stretch over many pieces typed over", [&] { select(100, 5 * piece + 7); QTest::keyClicks(&editor, "Z"); }},
+        {"undone", [&] { editor.undo(); }},
+        {"redone", [&] { editor.redo(); }},
+        {"nothing deleted before the start or after the end", [&] {
+             editor.moveCursor(QTextCursor::Start);
+             QTest::keyClick(&editor, Qt::Key_Backspace);
+             editor.moveCursor(QTextCursor::End);
+             QTest::keyClick(&editor, Qt::Key_Delete);
+         }},
+        {"the last character deleted", [&] { editor.moveCursor(QTextCursor::End); QTest::keyClick(&editor, Qt::Key_Backspace); }},
+        {"everything deleted", [&] { editor.selectAll(); QTest::keyClick(&editor, Qt::Key_Delete); }},
+        {"typed into the empty note", [&] { QTest::keyClicks(&editor, "again"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        QString whole = editor.document()->toRawText();
+        whole.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        whole.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        EXPECT_TRUE(notes.text() == whole);
+        rig.scheduler.advance(NotesWidget::savePause);
+        for (std::size_t i = 0; i < worker.started(); ++i)
+            worker.finish(i);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(note == whole.toStdString()) << "saved as the editor holds it";
+    }
+    EXPECT_EQ(note, "again");
+}
+
+TEST_F(NotesWidgetQtTest, LongSavesArriveInTheOrderMadeAndNoneIsLostWhenTheWidgetGoes)
+{
+    GatedRunner worker;
+    const std::string longNote = numberedLines(4000, "Plum");
+    NotesWidget& notes = make(longNote, worker.runner());
+    notes.show();
+    worker.finish(0);
+    QCoreApplication::sendPostedEvents();
+    notes.editor()->setFocus();
+    notes.editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes.editor(), "A");
+    rig.scheduler.advance(NotesWidget::savePause);
+    QTest::keyClicks(notes.editor(), "B");
+    rig.scheduler.advance(NotesWidget::savePause);
+    ASSERT_EQ(worker.started(), 3u);
+
+    // Another computer's note arrives meanwhile: the editor keeps what was
+    // typed, which is not handed on yet.
+    note = "from afar";
+    republish();
+    EXPECT_TRUE(notes.text().toStdString() == longNote + "AB");
+
+    // The later save is ready first: it waits for the earlier one.
+    worker.finish(2);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(saves.empty());
+    worker.finish(1);
+    QCoreApplication::sendPostedEvents();
+    const std::vector<std::string> inOrder{"set " + longNote + "A", "commit " + longNote + "A",
+                                           "set " + longNote + "AB", "commit " + longNote + "AB"};
+    EXPECT_TRUE(saves == inOrder);
+    EXPECT_FALSE(notes.isSaving());
+    EXPECT_TRUE(notes.text().toStdString() == longNote + "AB");
+
+    // Gone with a save still held on its thread: it is handed on at once.
+    QTest::keyClicks(notes.editor(), "C");
+    rig.scheduler.advance(NotesWidget::savePause);
+    ASSERT_EQ(worker.started(), 4u);
+    saves.clear();
+    widget.reset();
+    ASSERT_GE(saves.size(), 2u);
+    EXPECT_TRUE(saves[0] == "set " + longNote + "ABC");
+    EXPECT_TRUE(saves[1] == "commit " + longNote + "ABC");
 }
 
 TEST_F(NotesWidgetQtTest, ANoteHandedOverWhileALongOneLoadsWins)
