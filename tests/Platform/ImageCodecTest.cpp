@@ -216,13 +216,7 @@ TEST(ImageCodecTest, APngCopyWithMetadataKeepsEveryPixelItsProfileAndItsResoluti
 {
     // Noise over several of the writer's bands, so the picture spans many
     // data chunks; and a grey picture, which Qt's writer writes.
-    QImage colour(900, 700, QImage::Format_RGB32);
-    std::uint32_t seed = 1;
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            colour.setPixel(x, y, qRgb(int(seed >> 24), (x + y) & 0xFF, int(seed >> 8) & 0xFF));
-        }
+    const QImage colour = fixtures::noise(900, 700, 1);
     const QImage pictures[] = {colour, colour.convertToFormat(QImage::Format_Grayscale8)};
     const std::string source = fixtures::tagged(fixtures::encoded(fixtures::quadrants(40, 30), "jpeg", 90),
                                                 Tags{1, true, true, true});

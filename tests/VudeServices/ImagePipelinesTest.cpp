@@ -174,13 +174,7 @@ TEST_F(ImagePipelinesTest, ConvertWritesTheTargetFormatAtFullSize)
 TEST_F(ImagePipelinesTest, ConvertingAPhotoToPngKeepsEveryDecodedPixelAndItsMetadata)
 {
     // Noise in every channel, large enough to be written in many pieces.
-    QImage photo(1500, 1000, QImage::Format_RGB32);
-    std::uint32_t seed = 3;
-    for (int y = 0; y < photo.height(); ++y)
-        for (int x = 0; x < photo.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            photo.setPixel(x, y, qRgb(int(seed >> 24), (x * 7 + y) & 0xFF, int(seed >> 12) & 0xFF));
-        }
+    const QImage photo = fixtures::noise(1500, 1000, 3);
     const std::string jpeg = fixtures::tagged(fixtures::encoded(photo, "jpeg", 92), Tags{1, true, true, true});
     const auto input = drop("noise.jpg", jpeg);
     const auto result = run(ConvertFormatPipeline(), {input});

@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,19 @@ inline QImage quadrants(int width, int height)
     painter.fillRect(midX, 0, width - midX, midY, topRight);
     painter.fillRect(0, midY, midX, height - midY, bottomLeft);
     painter.fillRect(midX, midY, width - midX, height - midY, bottomRight);
+    return image;
+}
+
+/// Noise in every channel from `seed`, the same on every run: nothing in
+/// it compresses, so an encoder writes it in many pieces.
+inline QImage noise(int width, int height, std::uint32_t seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, qRgb(int(seed >> 24), (x * 7 + y) & 0xFF, int(seed >> 12) & 0xFF));
+        }
     return image;
 }
 
