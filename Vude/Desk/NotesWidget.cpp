@@ -6,15 +6,10 @@
 #include "VudeUI/qt/QtTokens.h"
 
 #include <QPainter>
-#include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
-#include <QTextOption>
-#include <QThread>
 #include <QThreadPool>
 #include <QWheelEvent>
 
@@ -143,12 +138,6 @@ struct NotesWidget::SaveLine {
     }
 };
 
-/// A long note made ready off the main thread.
-struct NotesWidget::Loaded {
-    std::unique_ptr<QTextDocument> document;
-    /// Its text as saved.
-    PiecedText text;
-};
 
 NotesWidget::NotesWidget(const DeskEnvironment& environment, QWidget* parent)
     : DeskWidget(WidgetID::notes, parent), m_scheduler(environment.view.scheduler),
@@ -258,6 +247,8 @@ void NotesWidget::apply(const SharedText& incoming)
         }
         ++m_loadGeneration;
         m_loading = false;
+        m_loadText = SharedText();
+        m_editor->document()->setUndoRedoEnabled(true);
         m_editor->setReadOnly(!m_binding.editable);
     }
     // Nothing in the editor to keep: a long note is not even converted here.
@@ -301,26 +292,21 @@ void NotesWidget::apply(const SharedText& incoming)
 
 namespace {
 
-/// Makes `text` a document the notes editor can show, on the calling thread,
-/// laid out as the editor lays it out, and hands it to `target`'s thread.
-std::unique_ptr<QTextDocument> makeNoteDocument(const QString& text, const QFont& font, QTextOption::WrapMode wrap,
-                                                QThread* target)
+/// Where a slice of at most `size` bytes of `text` from `from` ends: after a
+/// line's end where there is one, and never inside a character or between
+/// the two halves of a CR LF.
+std::size_t sliceEnd(const std::string& text, std::size_t from, std::size_t size)
 {
-    auto document = std::make_unique<QTextDocument>();
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-    document->setDefaultFont(font);
-    // As the editor would set it, which would lay every line out again.
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(wrap);
-    document->setDefaultTextOption(option);
-    document->setUndoRedoEnabled(false);
-    document->setPlainText(text);
-    document->setUndoRedoEnabled(true);
-    // Each line's layout object made here too: the editor then only clears them.
-    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
-        block.layout();
-    document->moveToThread(target);
-    return document;
+    if (text.size() - from <= size)
+        return text.size();
+    std::size_t end = from + size;
+    if (const std::size_t lineEnd = text.rfind('\n', end - 1); lineEnd != std::string::npos && lineEnd >= from)
+        return lineEnd + 1;
+    while (end > from + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    if (end > from + 1 && text[end - 1] == '\r' && text[end] == '\n')
+        --end;
+    return end;
 }
 
 } // namespace
@@ -330,56 +316,38 @@ void NotesWidget::load(const SharedText& text)
     const std::uint64_t generation = ++m_loadGeneration;
     m_loading = true;
     m_editor->setReadOnly(true);
+    m_loadText = text;
     // The beginning at once (more than the Desk shows), cut at a line's end
-    // where there is one, and never inside a character.
+    // where there is one.
     const std::string& all = text.str();
-    std::size_t cut = std::min<std::size_t>(all.size(), 4096);
-    if (cut < all.size()) {
-        if (const std::size_t lineEnd = all.rfind('\n', cut); lineEnd != std::string::npos && lineEnd > 0)
-            cut = lineEnd;
-        else
-            while (cut > 0 && (static_cast<unsigned char>(all[cut]) & 0xC0) == 0x80)
-                --cut;
-    }
+    m_loaded = sliceEnd(all, 0, 4096);
     m_applying = true;
-    m_editor->setPlainText(QString::fromUtf8(all.data(), qsizetype(cut)));
+    m_editor->document()->setUndoRedoEnabled(false);
+    m_editor->setPlainText(QString::fromUtf8(all.data(), qsizetype(m_loaded)));
     m_applying = false;
-
-    const QTextOption::WrapMode wrap =
-        m_editor->lineWrapMode() == QPlainTextEdit::NoWrap ? QTextOption::NoWrap : m_editor->wordWrapMode();
-    const Runner run = m_runner ? m_runner : Runner([](std::function<void()> work) {
-        QThreadPool::globalInstance()->start(std::move(work));
-    });
-    run([text, font = m_editor->font(), wrap, target = thread(), generation, self = QPointer<NotesWidget>(this)] {
-        auto made = std::make_shared<Loaded>();
-        made->document = makeNoteDocument(QString::fromStdString(text.str()), font, wrap, target);
-        made->text.assign(savedText(*made->document));
-        // A widget gone or a newer load: the document goes with this closure,
-        // on the main thread.
-        postToMainThread([made, generation, self] {
-            if (self && self->m_loadGeneration == generation)
-                self->takeLoaded(std::move(*made));
-        });
-    });
+    postTo(this, [this, generation] { loadNext(generation); });
 }
 
-void NotesWidget::takeLoaded(Loaded loaded)
+void NotesWidget::loadNext(std::uint64_t generation)
 {
-    // One an earlier load made goes; the editor deletes its own first one.
-    QTextDocument* previous = m_editor->document();
-    if (previous && previous->parent() != m_editor)
-        previous = nullptr;
-    loaded.document->setParent(m_editor);
+    // A newer load, or none: this one stops.
+    if (!m_loading || generation != m_loadGeneration)
+        return;
+    const std::string& all = m_loadText.str();
+    const std::size_t end = sliceEnd(all, m_loaded, loadSlice);
+    QTextCursor cursor(m_editor->document());
+    cursor.movePosition(QTextCursor::End);
     m_applying = true;
-    m_editor->setDocument(loaded.document.release());
-    if (m_editor->document()->defaultFont() != m_editor->font())
-        m_editor->document()->setDefaultFont(m_editor->font());
+    cursor.insertText(QString::fromUtf8(all.data() + m_loaded, qsizetype(end - m_loaded)));
     m_applying = false;
-    m_text = std::move(loaded.text);
-    follow(m_editor->document());
-    if (previous)
-        previous->deleteLater();
+    m_loaded = end;
+    if (m_loaded < all.size()) {
+        postTo(this, [this, generation] { loadNext(generation); });
+        return;
+    }
+    m_loadText = SharedText();
     m_loading = false;
+    m_editor->document()->setUndoRedoEnabled(true);
     m_editor->setReadOnly(!m_binding.editable);
 }
 

@@ -8,8 +8,8 @@
 // editor's text as saved in step with each change, so a save takes it
 // without reading the document; a long one is made UTF-8 off the main
 // thread and handed on when ready, saves always in the order made, and
-// whatever is on its way is handed on at once when the widget is deleted. Hiding the widget (the
-// Desk closes, the tab changes, the widget leaves the row) or deleting it
+// whatever is on its way is handed on at once when the widget is deleted.
+// Hiding the widget (the Desk closes, the tab changes, the widget leaves the row) or deleting it
 // saves what is waiting at once and commits once more. A note republished
 // by the repository is put into the editor only where it differs from what
 // the editor holds, so the cursor, the selection and the undo history stay
@@ -18,11 +18,12 @@
 // is saved. Without a repository the editor is empty and read-only. Main
 // thread only.
 //
-// A long note (more than `largeText` characters to put in) is not typed into
-// the editor on the main thread: its beginning shows at once, read-only, the
-// whole is made into a document off the main thread (`Runner`, the shared
-// thread pool unless set), and that document takes the editor's place when
-// ready, editable, with no undo history. A newer note handed over meanwhile
+// A long note (more than `largeText` characters to put in) is not put into
+// the editor in one go: its beginning shows at once, read-only, and the rest
+// follows a slice of `loadSlice` bytes per turn of the event loop, so the
+// main thread answers between slices; then it is editable, with no undo
+// history. (A document made off the main thread would cost the editor a
+// walk over every line when it takes it.) A newer note handed over meanwhile
 // wins; one that is what the editor holds or was last saved costs a
 // compare, mostly not even a read of the text.
 
@@ -49,8 +50,12 @@ public:
     static constexpr double cornerRadius = 7;
     /// How long typing rests before what was typed is saved.
     static constexpr Duration savePause = std::chrono::milliseconds(400);
-    /// Put into the editor off the main thread beyond this many characters.
+    /// Put into the editor by slices, and saved off the main thread, beyond
+    /// this many characters.
     static constexpr qsizetype largeText = 64 * 1024;
+    /// How much of a long note goes into the editor per turn of the event
+    /// loop, in UTF-8 bytes.
+    static constexpr std::size_t loadSlice = 64 * 1024;
     /// Runs `work` off the main thread; pieces of work may run in any order.
     using Runner = std::function<void(std::function<void()> work)>;
 
@@ -61,11 +66,11 @@ public:
     void bind(const WidgetBinding& binding) override;
 
     QPlainTextEdit* editor() const { return m_editor; }
-    /// Where a long note is made into a document and a long edit into the
-    /// text saved; the shared thread pool unless set.
+    /// Where a long edit is made into the text saved; the shared thread pool
+    /// unless set.
     void setRunner(Runner runner) { m_runner = std::move(runner); }
-    /// A long note is being made into a document: the editor shows its
-    /// beginning, read-only.
+    /// A long note is being put into the editor: it shows what is in so
+    /// far, read-only.
     bool isLoading() const { return m_loading; }
     /// The editor's text as it is saved: lines end in "\n".
     QString text() const { return m_text.joined(); }
@@ -79,7 +84,6 @@ protected:
 
 private:
     struct SaveLine;
-    struct Loaded;
 
     /// Takes the binding's note into the editor, unless what was typed is
     /// not handed on yet.
@@ -87,11 +91,10 @@ private:
     /// Makes the editor hold `text`, changing only what differs, or all of it
     /// off the main thread when that is long.
     void apply(const SharedText& text);
-    /// Shows the beginning of `text` and makes the whole a document off the
-    /// main thread.
+    /// Shows the beginning of `text` and puts the rest in by slices.
     void load(const SharedText& text);
-    /// Puts a document made off the main thread into the editor.
-    void takeLoaded(Loaded loaded);
+    /// Puts the next slice of the note being loaded into the editor.
+    void loadNext(std::uint64_t generation);
     /// Keeps m_text in step with `document`'s changes from now on.
     void follow(QTextDocument* document);
     void documentChanged(int position, int removed, int added);
@@ -126,6 +129,9 @@ private:
     std::shared_ptr<SaveLine> m_saves;
     Runner m_runner;
     bool m_loading = false;
-    /// Counts loads, so only the newest is taken.
+    /// Counts loads, so only the newest goes on.
     std::uint64_t m_loadGeneration = 0;
+    /// The note being loaded, and how many of its bytes are in.
+    SharedText m_loadText;
+    std::size_t m_loaded = 0;
 };

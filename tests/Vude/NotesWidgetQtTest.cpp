@@ -117,6 +117,13 @@ protected:
         widget->bind(binding);
     }
 
+    /// Turns the event loop until the widget's long note is all in.
+    void finishLoading()
+    {
+        for (int turn = 0; widget->isLoading() && turn < 100000; ++turn)
+            QCoreApplication::processEvents();
+    }
+
     /// The opened Desk with the notes widget alone in its row.
     std::unique_ptr<RavoView> openDeskOfNotes()
     {
@@ -312,7 +319,7 @@ TEST_F(NotesWidgetQtTest, WithTheNoteWrittenOnAWorkerTypingGoesOnAndClosingTheDe
     EXPECT_EQ(repository.noteText(), "Call Ana at 5!");
 }
 
-TEST_F(NotesWidgetQtTest, ALongNoteIsMadeReadyOffTheMainThreadWhileTheEditorShowsItsBeginning)
+TEST_F(NotesWidgetQtTest, ALongNoteGoesInBySlicesWhileTheEditorShowsWhatIsIn)
 {
     GatedRunner worker;
     const std::string longNote = numberedLines(4000, "Plum");
@@ -320,9 +327,7 @@ TEST_F(NotesWidgetQtTest, ALongNoteIsMadeReadyOffTheMainThreadWhileTheEditorShow
     NotesWidget& notes = make(longNote, worker.runner());
     notes.show();
 
-    // The work is held on its thread: the main thread went on, with the
-    // beginning shown and nothing to type into yet.
-    ASSERT_EQ(worker.started(), 1u);
+    // The beginning shows at once, with nothing to type into yet.
     EXPECT_TRUE(notes.isLoading());
     EXPECT_TRUE(notes.editor()->isReadOnly());
     const std::string shown = notes.text().toStdString();
@@ -332,11 +337,18 @@ TEST_F(NotesWidgetQtTest, ALongNoteIsMadeReadyOffTheMainThreadWhileTheEditorShow
     QTest::keyClicks(notes.editor(), "zz");
     EXPECT_EQ(notes.text().toStdString(), shown);
 
-    worker.finish(0);
-    QCoreApplication::sendPostedEvents();
+    // Each turn of the event loop puts one more slice in.
+    QCoreApplication::processEvents();
+    const std::string grown = notes.text().toStdString();
+    EXPECT_GT(grown.size(), shown.size());
+    EXPECT_TRUE(longNote.substr(0, grown.size()) == grown);
+    EXPECT_TRUE(notes.isLoading()) << "not all of it in one turn";
+
+    finishLoading();
     EXPECT_FALSE(notes.isLoading());
     EXPECT_FALSE(notes.editor()->isReadOnly());
-    EXPECT_EQ(notes.text().toStdString(), longNote);
+    EXPECT_TRUE(notes.text().toStdString() == longNote);
+    EXPECT_FALSE(notes.editor()->document()->isUndoAvailable()) << "loading is nothing to undo";
     EXPECT_TRUE(saves.empty()) << "loading saves nothing";
 
     // It edits and saves like any other, the long text made UTF-8 off the
@@ -344,13 +356,14 @@ TEST_F(NotesWidgetQtTest, ALongNoteIsMadeReadyOffTheMainThreadWhileTheEditorShow
     notes.editor()->moveCursor(QTextCursor::Start);
     QTest::keyClicks(notes.editor(), "Ripe ");
     rig.scheduler.advance(NotesWidget::savePause);
-    ASSERT_EQ(worker.started(), 2u);
+    ASSERT_EQ(worker.started(), 1u);
     EXPECT_TRUE(notes.isSaving());
     EXPECT_TRUE(saves.empty());
-    worker.finish(1);
+    worker.finish(0);
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(notes.isSaving());
-    EXPECT_EQ(note, "Ripe " + longNote);
+    EXPECT_TRUE(note == "Ripe " + longNote);
+    EXPECT_TRUE(notes.editor()->document()->isUndoAvailable());
 }
 
 TEST_F(NotesWidgetQtTest, WhatIsSavedIsTheEditorsWholeTextAfterEveryKindOfEdit)
@@ -359,8 +372,7 @@ TEST_F(NotesWidgetQtTest, WhatIsSavedIsTheEditorsWholeTextAfterEveryKindOfEdit)
     const std::string longNote = numberedLines(3000, "Plum");
     NotesWidget& notes = make(longNote, worker.runner());
     notes.show();
-    worker.finish(0);
-    QCoreApplication::sendPostedEvents();
+    finishLoading();
     ASSERT_FALSE(notes.isLoading());
     QPlainTextEdit& editor = *notes.editor();
     editor.setFocus();
@@ -421,15 +433,14 @@ TEST_F(NotesWidgetQtTest, LongSavesArriveInTheOrderMadeAndNoneIsLostWhenTheWidge
     const std::string longNote = numberedLines(4000, "Plum");
     NotesWidget& notes = make(longNote, worker.runner());
     notes.show();
-    worker.finish(0);
-    QCoreApplication::sendPostedEvents();
+    finishLoading();
     notes.editor()->setFocus();
     notes.editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(notes.editor(), "A");
     rig.scheduler.advance(NotesWidget::savePause);
     QTest::keyClicks(notes.editor(), "B");
     rig.scheduler.advance(NotesWidget::savePause);
-    ASSERT_EQ(worker.started(), 3u);
+    ASSERT_EQ(worker.started(), 2u);
 
     // Another computer's note arrives meanwhile: the editor keeps what was
     // typed, which is not handed on yet.
@@ -438,10 +449,10 @@ TEST_F(NotesWidgetQtTest, LongSavesArriveInTheOrderMadeAndNoneIsLostWhenTheWidge
     EXPECT_TRUE(notes.text().toStdString() == longNote + "AB");
 
     // The later save is ready first: it waits for the earlier one.
-    worker.finish(2);
+    worker.finish(1);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(saves.empty());
-    worker.finish(1);
+    worker.finish(0);
     QCoreApplication::sendPostedEvents();
     const std::vector<std::string> inOrder{"set " + longNote + "A", "commit " + longNote + "A",
                                            "set " + longNote + "AB", "commit " + longNote + "AB"};
@@ -452,7 +463,7 @@ TEST_F(NotesWidgetQtTest, LongSavesArriveInTheOrderMadeAndNoneIsLostWhenTheWidge
     // Gone with a save still held on its thread: it is handed on at once.
     QTest::keyClicks(notes.editor(), "C");
     rig.scheduler.advance(NotesWidget::savePause);
-    ASSERT_EQ(worker.started(), 4u);
+    ASSERT_EQ(worker.started(), 3u);
     saves.clear();
     widget.reset();
     ASSERT_GE(saves.size(), 2u);
@@ -473,17 +484,15 @@ TEST_F(NotesWidgetQtTest, ANoteHandedOverWhileALongOneLoadsWins)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         saves.clear();
-        GatedRunner worker;
-        NotesWidget& notes = make(numberedLines(4000, "Plum"), worker.runner());
+        NotesWidget& notes = make(numberedLines(4000, "Plum"));
         notes.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(notes.isLoading());
         note = each.newer;
         republish();
 
-        // The first load ends last: what it made is not taken.
-        for (std::size_t i = worker.started(); i-- > 0;) {
-            worker.finish(i);
-            QCoreApplication::sendPostedEvents();
-        }
+        // What is left of the first load goes no further.
+        finishLoading();
         EXPECT_FALSE(notes.isLoading());
         EXPECT_FALSE(notes.editor()->isReadOnly());
         EXPECT_EQ(notes.text().toStdString(), each.newer);
