@@ -6,10 +6,54 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+
+namespace {
+
+bool isAscii(char byte)
+{
+    return static_cast<unsigned char>(byte) < 0x80;
+}
+
+/// Where the ASCII character at `at` ends: a carriage return and the line
+/// feed after it are one character.
+std::size_t asciiCharacterEnd(std::string_view text, std::size_t at)
+{
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+/// The byte length of the first `count` characters of an ASCII run, without
+/// ICU: its break rules (and their data, a megabyte once mapped) are needed
+/// only past ASCII. There every byte is a character of its own but for a
+/// line feed after a carriage return. None when a non-ASCII byte comes
+/// before the cut or right after it, as it may extend the character before.
+std::optional<std::size_t> asciiPrefixLength(std::string_view text, std::size_t count)
+{
+    std::size_t seen = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (!isAscii(text[at]))
+            return std::nullopt;
+        if (seen == count)
+            return at;
+        at = asciiCharacterEnd(text, at);
+        ++seen;
+    }
+    return at;
+}
+
+} // namespace
 
 std::size_t graphemeCount(std::string_view text)
 {
+    if (std::ranges::all_of(text, isAscii)) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; at < text.size(); ++count)
+            at = asciiCharacterEnd(text, at);
+        return count;
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> characters(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
@@ -32,6 +76,11 @@ std::string_view graphemePrefix(std::string_view text, std::size_t count)
 {
     if (count == 0)
         return text.substr(0, 0);
+    // Every character takes at least a byte.
+    if (text.size() <= count)
+        return text;
+    if (const auto length = asciiPrefixLength(text, count))
+        return text.substr(0, *length);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> characters(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));

@@ -757,7 +757,9 @@ void ActivityBridge::handleNowPlaying(const NowPlayingState& state)
     if (m_nowPlayingShown)
         followAmbient(state, artwork, settings);
 
-    trace(ActivityPayloads::mediaTraceLine(state));
+    // Cutting the key to whole characters may load ICU's break rules.
+    if (m_trace.isOn())
+        trace(ActivityPayloads::mediaTraceLine(state));
 
     const std::string key = state.itemKey();
     if (!state.isPlaying || key.empty())

@@ -18,6 +18,8 @@ TEST(UnicodeText, CountsWhatTheReaderSeesAsOneCharacter)
         {"a flag of two regional indicators", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 1},
         {"a family joined by zero-width joiners", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 1},
         {"a carriage return and a line feed", "a\r\nb", 3},
+        {"carriage returns without a line feed", "\r\r\n\r", 3},
+        {"ASCII before a combining accent", "abce\xCC\x81", 4},
     };
     for (const auto& row : rows)
         EXPECT_EQ(graphemeCount(row.text), row.count) << row.why;
@@ -38,6 +40,12 @@ TEST(UnicodeText, PrefixesKeepWholeCharacters)
         {"a flag is not split between its indicators",
          "a\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" "b", 2, "a\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
         {"a carriage return and line feed are one character", "a\r\nb", 2, "a\r\n"},
+        {"a line feed after the cut stays with its carriage return", "ab\r\nc", 3, "ab\r\n"},
+        {"a lone carriage return", "a\rb", 2, "a\r"},
+        {"an accent right after the cut joins the last letter", "abce\xCC\x81" "f", 4, "abce\xCC\x81"},
+        {"an accent on an earlier letter", "ae\xCC\x81" "bcdef", 4, "ae\xCC\x81" "bc"},
+        {"a letter after ASCII ends the prefix before it", "ab\xC3\xA9" "cd", 2, "ab"},
+        {"fewer bytes than asked, some of them not ASCII", "\xC3\xA9t\xC3\xA9", 5, "\xC3\xA9t\xC3\xA9"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(graphemePrefix(row.text, row.count), row.prefix) << row.why;
