@@ -11,7 +11,27 @@
 # programs, only slower.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=mold" VUDE_HAVE_MOLD)
-if(VUDE_HAVE_MOLD)
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    # An optimised build lays its code out for the memory a running app
+    # keeps: the kernel maps an executable's pages in blocks of sixteen
+    # around each one run, so code run at start, scattered among code run
+    # only later, keeps nearly all of it resident. Each function gets a
+    # section of its own; the linker leaves out what nothing calls and (lld
+    # alone takes a symbol order) puts the code of a start and of a resting
+    # app (cmake/startup-code.order, written by scripts/order-startup-code)
+    # first, together. A name the list holds that no longer exists is passed
+    # over; code missing from it only lies further back.
+    add_compile_options(-ffunction-sections -fdata-sections)
+    add_link_options("LINKER:--gc-sections")
+    check_linker_flag(CXX "-fuse-ld=lld" VUDE_HAVE_LLD)
+    if(VUDE_HAVE_LLD)
+        add_link_options("-fuse-ld=lld"
+            "LINKER:--symbol-ordering-file=${PROJECT_SOURCE_DIR}/cmake/startup-code.order"
+            "LINKER:--no-warn-symbol-ordering")
+    elseif(VUDE_HAVE_MOLD)
+        add_link_options("-fuse-ld=mold")
+    endif()
+elseif(VUDE_HAVE_MOLD)
     add_link_options("-fuse-ld=mold")
 endif()
 
