@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -233,12 +234,17 @@ protected:
         // Every state change as a line on standard error.
         environment.insert("VUDE_TRACE", "");
         environment.insert("VUDE_NO_BT", "");
+        // The pointer and key events as the app received them, for the
+        // account a failure gives of the app's side.
+        environment.insert("QT_LOGGING_RULES", "qt.qpa.input.events=true");
         // Qt's X11 keyboard library hands over unterminated strndup buffers.
         environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
     }
 
     void TearDown() override
     {
+        if (HasFailure())
+            tellWhatTheAppDid();
         stopProcess(app);
         stopProcess(compositor);
     }
@@ -281,6 +287,7 @@ protected:
         while (true) {
             while (app.canReadLine()) {
                 const QString line = QString::fromLocal8Bit(app.readLine()).chopped(1);
+                appLines.push_back(line);
                 if (line.startsWith(kHoverLine))
                     lastHover = isHoverLine(line);
                 if (matches(line))
@@ -470,6 +477,30 @@ protected:
     QProcess app;
     QProcess compositor;
     bool lastHover = false;
+    /// Every line the app has written to standard error, as read.
+    QStringList appLines;
+
+    /// Whether the app still runs (a hang) or ended (a crash, with the
+    /// sanitizer's report), and the last of what it wrote: the input it
+    /// received and the states it went through.
+    void tellWhatTheAppDid()
+    {
+        // Also takes in what the app wrote last, and its end, should it have
+        // ended unnoticed.
+        if (app.state() == QProcess::NotRunning || app.waitForFinished(500))
+            std::cerr << "the app ended: "
+                      << (app.exitStatus() == QProcess::CrashExit ? std::string("by a signal")
+                                                                  : "with status " + std::to_string(app.exitCode()))
+                      << "\n";
+        else
+            std::cerr << "the app still runs\n";
+        const QStringList rest = QString::fromLocal8Bit(app.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        QStringList lines = appLines + rest;
+        constexpr qsizetype kShown = 80;
+        if (lines.size() > kShown)
+            lines = lines.mid(lines.size() - kShown);
+        std::cerr << "the app's last lines on standard error:\n" << lines.join('\n').toStdString() << "\n";
+    }
 };
 
 class AppDemo : public AppOnX {
