@@ -146,8 +146,10 @@ void DidoDivuzerore::refreshTodos()
     m_todosFromStore = fetched;
     m_todosVersion = fetched && version ? std::optional<std::int64_t>(*version) : std::nullopt;
     std::stable_sort(todos.begin(), todos.end(), todoOrder);
-    if (publish(m_todos, std::move(todos)))
-        emit todosChanged();
+    if (*m_todos == todos)
+        return;
+    m_todos = std::make_shared<std::vector<TodoSnapshot>>(std::move(todos));
+    emit todosChanged();
 }
 
 void DidoDivuzerore::refreshTimers()
@@ -184,8 +186,9 @@ void DidoDivuzerore::refreshOf()
 void DidoDivuzerore::reloadFromStore()
 {
     // Every edit saves at once, so the only pending changes are those a failed
-    // save left behind: they are saved again, never discarded.
-    const bool pending = m_context->hasChanges();
+    // save left behind: they are saved again, never discarded. Known from
+    // that failure: asking the context would compare every row it holds.
+    const bool pending = m_hasUnsavedChanges;
     if (pending)
         saveChanges();
     const auto version = m_context->storeVersion();
@@ -259,8 +262,18 @@ void DidoDivuzerore::addTodo(std::string_view title)
     // stable sort would put it. A list of thousands is neither fetched nor
     // sorted again for one more.
     TodoSnapshot added{todo->uuid, todo->title, todo->isDone, todo->isFavorite, todo->createdAt};
-    const auto at = std::upper_bound(m_todos.begin(), m_todos.end(), added, todoOrder);
-    m_todos.insert(at, std::move(added));
+    const auto at = std::upper_bound(m_todos->begin(), m_todos->end(), added, todoOrder);
+    if (m_todos.use_count() == 1) {
+        m_todos->insert(at, std::move(added));
+    } else {
+        // A view still shows the list as it was: the new one is a copy.
+        auto todos = std::make_shared<std::vector<TodoSnapshot>>();
+        todos->reserve(m_todos->size() + 1);
+        todos->insert(todos->end(), m_todos->begin(), at);
+        todos->push_back(std::move(added));
+        todos->insert(todos->end(), at, m_todos->end());
+        m_todos = std::move(todos);
+    }
     emit todosChanged();
 }
 

@@ -58,7 +58,10 @@ public:
     ~DidoDivuzerore() override;
 
     // Published snapshots; each change signal fires only when the value differs.
-    const std::vector<TodoSnapshot>& todos() const { return m_todos; }
+    const std::vector<TodoSnapshot>& todos() const { return *m_todos; }
+    /// The same to-dos, shared: a change publishes a new list and leaves this
+    /// one as it is, so a view may keep it without copying thousands of tasks.
+    std::shared_ptr<const std::vector<TodoSnapshot>> sharedTodos() const { return m_todos; }
     const std::vector<TimerSnapshot>& timers() const { return m_timers; }
     const std::vector<ShortcutSnapshot>& shortcuts() const { return m_shortcuts; }
     const std::string& noteText() const { return m_noteText.str(); }
@@ -185,7 +188,8 @@ private:
     /// A failed save left changes pending.
     bool m_hasUnsavedChanges = false;
 
-    std::vector<TodoSnapshot> m_todos;
+    /// Never null; replaced, not changed, while anyone else holds it.
+    std::shared_ptr<std::vector<TodoSnapshot>> m_todos = std::make_shared<std::vector<TodoSnapshot>>();
     /// The last fetch of to-dos succeeded: m_todos is the store's list.
     bool m_todosFromStore = false;
     /// The store's version that fetch read; our own saves keep m_todos up to

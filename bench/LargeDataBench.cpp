@@ -172,7 +172,7 @@ std::shared_ptr<DidoDivuzerore> repositoryWith(DeskRig& rig, std::unique_ptr<Mod
 TodosBinding todosBinding(const std::shared_ptr<DidoDivuzerore>& repository)
 {
     TodosBinding binding;
-    binding.items = repository->todos();
+    binding.items = repository->sharedTodos();
     binding.onAdd = [repository](const std::string& text) { repository->addTodo(text); };
     binding.onToggle = [repository](const TodoSnapshot& todo) { repository->toggleTodo(todo.id); };
     binding.onFavorite = [repository](const TodoSnapshot& todo) { repository->favoriteTodo(todo.id); };

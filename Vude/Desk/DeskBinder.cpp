@@ -130,8 +130,8 @@ CalendarBinding DeskBinder::calendar() const
 TodosBinding DeskBinder::todos() const
 {
     TodosBinding binding;
-    if (m_model.repository)
-        binding.items = m_model.repository->todos();
+    binding.items = m_model.repository ? m_model.repository->sharedTodos()
+                                       : std::make_shared<const std::vector<TodoSnapshot>>();
     const auto withRepository = [model = m_weakModel](auto action) {
         return [model, action](const auto& value) {
             if (model && model->repository)

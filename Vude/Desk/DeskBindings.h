@@ -52,7 +52,10 @@ struct CalendarBinding {
 };
 
 struct TodosBinding {
-    std::vector<TodoSnapshot> items;
+    /// The repository's own list, shared and never changed (a change comes
+    /// as a new list): thousands of tasks reach the widget without a copy.
+    /// Null shows as empty.
+    std::shared_ptr<const std::vector<TodoSnapshot>> items;
     std::function<void(const std::string& text)> onAdd;
     std::function<void(const TodoSnapshot& todo)> onToggle;
     std::function<void(const TodoSnapshot& todo)> onFavorite;

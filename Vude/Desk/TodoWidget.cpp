@@ -147,15 +147,16 @@ public:
         connect(m_composer->field(), &QLineEdit::returnPressed, this, [this] { submit(); });
     }
 
-    void present(const std::vector<TodoSnapshot>& items)
+    void present(std::shared_ptr<const std::vector<TodoSnapshot>> items)
     {
+        m_presented = true;
+        if (!items)
+            items = std::make_shared<const std::vector<TodoSnapshot>>();
         // The repository hands them over in order; a copy only otherwise.
-        std::vector<TodoSnapshot> reordered;
-        if (!TodoLayout::isOrdered(items))
-            reordered = TodoLayout::ordered(items);
-        const std::vector<TodoSnapshot>& ordered = reordered.empty() ? items : reordered;
-        m_count = TodoLayout::countText(TodoLayout::remaining(items)).value_or(QString());
-        if (ordered.empty()) {
+        if (!TodoLayout::isOrdered(*items))
+            items = std::make_shared<const std::vector<TodoSnapshot>>(TodoLayout::ordered(*items));
+        m_count = TodoLayout::countText(TodoLayout::remaining(*items)).value_or(QString());
+        if (items->empty()) {
             if (m_list) {
                 m_list->hide();
                 m_list->deleteLater();
@@ -178,7 +179,7 @@ public:
                 m_list->show();
             }
             m_list->setItems(
-                ordered, [](const TodoSnapshot& item) { return item.id; },
+                std::move(items), [](const TodoSnapshot& item) { return item.id; },
                 [this](const TodoSnapshot&, QWidget* parent) { return new TodoRow(m_environment, parent); },
                 [this](TodoRow& row, const TodoSnapshot& item) {
                     row.setItem(item);
@@ -201,6 +202,14 @@ protected:
     {
         QWidget::resizeEvent(event);
         place();
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        // Shown before any binding: no tasks.
+        if (!m_presented)
+            present(nullptr);
     }
 
     void paintEvent(QPaintEvent*) override
@@ -252,20 +261,21 @@ private:
     WidgetEmptyState* m_empty = nullptr;
     KeyedRowList<Uuid, TodoRow>* m_list = nullptr;
     QString m_count;
+    /// The empty state waits for the first binding, which mostly has tasks.
+    bool m_presented = false;
 };
 
 TodoWidget::TodoWidget(const DeskEnvironment& environment, QWidget* parent) : DeskWidget(WidgetID::todos, parent)
 {
     m_content = new Content(*this, environment.view);
     m_frame = new WidgetFrame(kTitle, m_content, Qt::AlignTop | Qt::AlignHCenter, nullptr, this);
-    m_content->present({});
 }
 
 TodoWidget::~TodoWidget() = default;
 
 void TodoWidget::bind(const WidgetBinding& binding)
 {
-    // The closures only: the list keeps the one copy of thousands of tasks.
+    // The closures only: the list keeps the repository's shared tasks.
     const auto& todos = std::get<TodosBinding>(binding);
     m_binding.onAdd = todos.onAdd;
     m_binding.onToggle = todos.onToggle;

@@ -24,10 +24,10 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 template <typename Key, typename Row>
@@ -56,27 +56,30 @@ public:
     template <typename Item, typename KeyOf, typename Make, typename Update>
     void setItems(std::vector<Item> items, KeyOf keyOf, Make make, Update update)
     {
+        setItems(std::make_shared<const std::vector<Item>>(std::move(items)), std::move(keyOf), std::move(make),
+                 std::move(update));
+    }
+
+    /// The same over a list the caller shares: it is kept as it is, not
+    /// copied, for as long as its rows may be made. Null is an empty list.
+    template <typename Item, typename KeyOf, typename Make, typename Update>
+    void setItems(std::shared_ptr<const std::vector<Item>> items, KeyOf keyOf, Make make, Update update)
+    {
+        if (!items)
+            items = std::make_shared<const std::vector<Item>>();
         std::vector<Key> keys;
-        keys.reserve(items.size());
-        std::unordered_set<Key> seen;
-        seen.reserve(items.size());
-        // A repeated id shows once, at its first place; the items are moved,
-        // not copied, so a long list is held once.
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            Key key = keyOf(items[i]);
-            if (!seen.insert(key).second)
-                continue;
-            keys.push_back(std::move(key));
-            if (kept != i)
-                items[kept] = std::move(items[i]);
-            ++kept;
-        }
-        items.erase(items.begin() + std::ptrdiff_t(kept), items.end());
-        auto shown = std::make_shared<const std::vector<Item>>(std::move(items));
+        // A repeated id shows once, at its first place: the rows then take
+        // their items through `places`, which is empty while no id repeats.
+        std::vector<std::size_t> places;
+        firstOfEachKey(*items, keyOf, keys, places);
+        auto itemAt = [items = std::move(items),
+                       places = std::make_shared<const std::vector<std::size_t>>(std::move(places))](
+                          std::size_t index) -> const Item& {
+            return (*items)[places->empty() ? index : (*places)[index]];
+        };
         m_keys = std::move(keys);
-        m_make = [shown, make](std::size_t index, QWidget* parent) -> Row* { return make((*shown)[index], parent); };
-        m_update = [shown, update](Row& row, std::size_t index) { update(row, (*shown)[index]); };
+        m_make = [itemAt, make](std::size_t index, QWidget* parent) -> Row* { return make(itemAt(index), parent); };
+        m_update = [itemAt, update](Row& row, std::size_t index) { update(row, itemAt(index)); };
         placeRows();
     }
 
@@ -111,6 +114,41 @@ private:
     {
         ScrollArea::resizeEvent(event);
         placeRows();
+    }
+
+    // The keys of `items` in order, each once; `places` the index of each
+    // key's item, left empty while no key repeats. Looked up in an open
+    // table of indexes: a node per item, as a hash set makes, costs a list
+    // of thousands more than all the rows in view.
+    template <typename Item, typename KeyOf>
+    static void firstOfEachKey(const std::vector<Item>& items, KeyOf& keyOf, std::vector<Key>& keys,
+                               std::vector<std::size_t>& places)
+    {
+        keys.reserve(items.size());
+        const std::size_t mask = std::bit_ceil(std::max<std::size_t>(16, 2 * items.size())) - 1;
+        // 0 is a free slot, else the key's index in `keys` plus one.
+        std::vector<std::size_t> table(mask + 1, 0);
+        const std::hash<Key> hash;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Key key = keyOf(items[i]);
+            std::size_t slot = hash(key) & mask;
+            bool repeated = false;
+            for (; table[slot] != 0; slot = (slot + 1) & mask)
+                if (keys[table[slot] - 1] == key) {
+                    repeated = true;
+                    break;
+                }
+            if (repeated) {
+                if (places.empty())
+                    for (std::size_t kept = 0; kept < keys.size(); ++kept)
+                        places.push_back(kept);
+                continue;
+            }
+            if (!places.empty())
+                places.push_back(i);
+            table[slot] = keys.size() + 1;
+            keys.push_back(std::move(key));
+        }
     }
 
     // As a layout would size it: its hint within its minimum and maximum.

@@ -206,17 +206,19 @@ std::vector<Row> bindingTable()
              ASSERT_EQ(repository.todos().size(), 1u);
              EXPECT_EQ(repository.todos()[0].title, "Buy milk");
              const TodosBinding todos = binder.todos();
-             EXPECT_EQ(todos.items, repository.todos());
-             todos.onToggle(todos.items[0]);
+             ASSERT_NE(todos.items, nullptr);
+             EXPECT_EQ(*todos.items, repository.todos());
+             todos.onToggle((*todos.items)[0]);
              EXPECT_TRUE(repository.todos()[0].isDone);
-             todos.onFavorite(todos.items[0]);
+             todos.onFavorite((*todos.items)[0]);
              EXPECT_TRUE(repository.todos()[0].isFavorite);
-             todos.onDelete(todos.items[0]);
+             todos.onDelete((*todos.items)[0]);
              EXPECT_TRUE(repository.todos().empty());
          },
          [](DeskRig&, const DeskBinder& binder) {
              const TodosBinding todos = binder.todos();
-             EXPECT_TRUE(todos.items.empty());
+             ASSERT_NE(todos.items, nullptr);
+             EXPECT_TRUE(todos.items->empty());
              todos.onAdd("Buy milk");
              todos.onToggle({});
              todos.onFavorite({});

@@ -171,10 +171,10 @@ TEST_F(DeskRebindQtTest, Todos)
     TodoWidget widget(rig.environment);
     bindAgainAndAgain<TodoWidget, WidgetBinding>(widget, [&] {
         TodosBinding binding;
-        binding.items = items<TodoSnapshot>(2, [&](int i) {
+        binding.items = std::make_shared<const std::vector<TodoSnapshot>>(items<TodoSnapshot>(2, [&](int i) {
             return TodoSnapshot{id(i), "A task with a title long enough to live on the heap", false, false,
                                 rig.clock.now()};
-        });
+        }));
         binding.onAdd = rebinder.closure<const std::string&>("onAdd");
         binding.onToggle = rebinder.closure<const TodoSnapshot&>("onToggle");
         binding.onFavorite = rebinder.closure<const TodoSnapshot&>("onFavorite");

@@ -73,7 +73,7 @@ protected:
     void rebind(std::vector<TodoSnapshot> items)
     {
         TodosBinding binding;
-        binding.items = std::move(items);
+        binding.items = std::make_shared<const std::vector<TodoSnapshot>>(std::move(items));
         binding.onAdd = [this](const std::string& text) { calls.push_back("add '" + text + "'"); };
         binding.onToggle = [this](const TodoSnapshot& todo) { calls.push_back("toggle " + todo.title); };
         binding.onFavorite = [this](const TodoSnapshot& todo) { calls.push_back("favorite " + todo.title); };
@@ -163,6 +163,42 @@ TEST_F(TodoWidgetQtTest, TheListIsOrderedAndTheCountSaysWhatIsLeft)
     EXPECT_EQ(todos.emptyState()->button(), nullptr);
 }
 
+TEST_F(TodoWidgetQtTest, TheEmptyStateIsMadeOnlyWhileThereAreNoTasks)
+{
+    const auto madeEmptyStates = [](const TodoWidget& todos) {
+        return todos.findChildren<WidgetEmptyState*>().size();
+    };
+    {
+        SCOPED_TRACE("bound first with tasks: never made, not even for a moment");
+        TodoWidget& todos = make({task("a", false, false, 0)});
+        todos.show();
+        EXPECT_EQ(madeEmptyStates(todos), 0);
+        EXPECT_EQ(todos.rows().size(), 1u);
+        EXPECT_EQ(todos.countText(), "1 left");
+    }
+    {
+        SCOPED_TRACE("bound first without tasks");
+        TodoWidget& todos = make();
+        todos.show();
+        ASSERT_NE(todos.emptyState(), nullptr);
+        EXPECT_TRUE(todos.emptyState()->isVisible());
+        EXPECT_TRUE(todos.rows().empty());
+    }
+    {
+        SCOPED_TRACE("shown before any binding: no tasks");
+        widget = std::make_unique<TodoWidget>(rig.environment);
+        widget->resize(260, 170);
+        widget->show();
+        ASSERT_NE(widget->emptyState(), nullptr);
+        EXPECT_EQ(widget->emptyState()->message(), "Nothing to do");
+        EXPECT_TRUE(widget->emptyState()->isVisible());
+        EXPECT_EQ(widget->countText(), "");
+        rebind({task("a", false, false, 0)});
+        EXPECT_EQ(widget->emptyState(), nullptr) << "the first tasks replace it";
+        EXPECT_EQ(widget->rows().size(), 1u);
+    }
+}
+
 TEST_F(TodoWidgetQtTest, TheStarAndTheCrossShowOnlyUnderThePointerUnlessTheTaskIsAFavourite)
 {
     TodoWidget& todos = make({task("plain", false, false, 2), task("starred", false, true, 1)});
@@ -243,6 +279,16 @@ TEST_F(TodoWidgetQtTest, TheDesksRowsChangeTheRepositorysTasks)
     EXPECT_EQ(titles(todos->rows()), std::vector<std::string>{"eggs"});
     ASSERT_EQ(repository.todos().size(), 1u);
     EXPECT_EQ(repository.todos()[0].title, "eggs");
+    EXPECT_EQ(todos->emptyState(), nullptr);
+
+    // The last one deleted from its menu: the empty state, no count.
+    todos->rows()[0]->contextMenu()->actions()[0]->trigger();
+    settle();
+    EXPECT_TRUE(repository.todos().empty());
+    EXPECT_TRUE(todos->rows().empty());
+    ASSERT_NE(todos->emptyState(), nullptr);
+    EXPECT_TRUE(todos->emptyState()->isVisible());
+    EXPECT_EQ(todos->countText(), "");
 }
 
 TEST_F(TodoWidgetQtTest, APictureOfTasksWithADoneAndAFavouriteOne)

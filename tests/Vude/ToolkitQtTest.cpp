@@ -164,6 +164,45 @@ TEST_F(ToolkitQtTest, RowsAreKeptByIdAcrossRefreshes)
     EXPECT_TRUE(second.isNull());
 }
 
+TEST_F(ToolkitQtTest, ASharedListIsShownAsItIsAndARepeatedIdTakesItsFirstItem)
+{
+    const struct {
+        const char* why;
+        std::vector<Item> items;
+        std::vector<int> keys;
+        std::vector<std::string> texts;
+    } rows[] = {
+        {"no repeat", {{1, "a"}, {2, "b"}, {3, "c"}}, {1, 2, 3}, {"a", "b", "c"}},
+        {"a repeat moves the items after it up", {{1, "a"}, {1, "again"}, {2, "b"}, {3, "c"}}, {1, 2, 3},
+         {"a", "b", "c"}},
+        {"repeats of several, interleaved", {{1, "a"}, {2, "b"}, {1, "x"}, {2, "y"}, {3, "c"}, {3, "z"}}, {1, 2, 3},
+         {"a", "b", "c"}},
+        {"the same id only", {{7, "a"}, {7, "b"}}, {7}, {"a"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        KeyedRowList<int, Row> list;
+        list.resize(200, 300);
+        list.show();
+        const auto shared = std::make_shared<const std::vector<Item>>(row.items);
+        bool copied = false;
+        list.setItems(
+            shared, [](const Item& item) { return item.id; }, [](const Item&, QWidget* parent) { return new Row(parent); },
+            [&](Row& row, const Item& item) {
+                // Handed out of the caller's own list, not a copy of it.
+                copied = copied || &item < shared->data() || &item >= shared->data() + shared->size();
+                row.text = item.text;
+            });
+        QApplication::sendPostedEvents();
+        EXPECT_EQ(list.keys(), row.keys);
+        std::vector<std::string> texts;
+        for (const Row* shown : list.rows())
+            texts.push_back(shown->text);
+        EXPECT_EQ(texts, row.texts);
+        EXPECT_FALSE(copied);
+    }
+}
+
 TEST_F(ToolkitQtTest, AListOfThousandsMakesRowsOnlyForWhatIsInView)
 {
     KeyedRowList<int, Row> list;

@@ -199,26 +199,82 @@ TEST_F(DidoDivuzeroreTest, AnAddedToDoTakesThePlaceAFreshFetchGivesIt)
         {"older than every open one", t - kDay},
         {"from a clock far behind", kDistantPast},
     };
+    // Held: a view still shows the list, so the add publishes a new one.
+    for (const bool held : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.why);
+            SCOPED_TRACE(held ? "the list held" : "the list not held");
+            store<SyncedTodo>({
+                todoRow("open favourite", false, true, t),
+                todoRow("open A", false, false, t),
+                todoRow("open B", false, false, t),
+                todoRow("open, old", false, false, t - 5 * kSecond),
+                todoRow("done", true, false, t + kDay),
+            });
+            const auto repository = makeRepository();
+            const auto shown = held ? repository->sharedTodos() : nullptr;
+            QSignalSpy changed(repository.get(), &DidoDivuzerore::todosChanged);
+            clock.set(row.addedAt);
+            repository->addTodo("added");
+            EXPECT_EQ(changed.count(), 1);
+            const auto fresh = makeRepository();
+            EXPECT_EQ(repository->todos(), fresh->todos());
+            EXPECT_EQ(*repository->sharedTodos(), fresh->todos());
+            if (shown) {
+                EXPECT_EQ(shown->size(), 5u) << "the list a view holds stays as it was";
+            }
+            // Cleared for the next row.
+            for (const auto todos = repository->todos(); const auto& todo : todos)
+                repository->deleteTodo(todo.id);
+            ASSERT_TRUE(repository->todos().empty());
+        }
+    }
+}
+
+TEST_F(DidoDivuzeroreTest, AListHandedOutStaysAsItWasThroughEveryChange)
+{
+    // The Desk keeps the list it was handed and draws rows from it later:
+    // a change must come as a new list, never by changing that one.
+    const auto repository = makeRepository();
+    repository->addTodo("first");
+    clock.advance(kSecond);
+    repository->addTodo("second");
+    const auto idOf = [&](const std::string& title) {
+        for (const auto& todo : repository->todos())
+            if (todo.title == title)
+                return todo.id;
+        ADD_FAILURE() << "no to-do " << title;
+        return Uuid();
+    };
+    const struct {
+        const char* why;
+        std::function<void()> change;
+        Titles after;
+    } rows[] = {
+        {"an add",
+         [&] {
+             clock.advance(kSecond);
+             repository->addTodo("third");
+         },
+         {"third", "second", "first"}},
+        {"a toggle", [&] { repository->toggleTodo(idOf("third")); }, {"second", "first", "third"}},
+        {"a favourite", [&] { repository->favoriteTodo(idOf("first")); }, {"first", "second", "third"}},
+        {"a delete", [&] { repository->deleteTodo(idOf("second")); }, {"first", "third"}},
+        {"another connection's commit, reloaded",
+         [&] {
+             store<SyncedTodo>({todoRow("theirs", false, false, clock.now() + kDay)});
+             repository->reloadFromStore();
+         },
+         {"first", "theirs", "third"}},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
-        store<SyncedTodo>({
-            todoRow("open favourite", false, true, t),
-            todoRow("open A", false, false, t),
-            todoRow("open B", false, false, t),
-            todoRow("open, old", false, false, t - 5 * kSecond),
-            todoRow("done", true, false, t + kDay),
-        });
-        const auto repository = makeRepository();
-        QSignalSpy changed(repository.get(), &DidoDivuzerore::todosChanged);
-        clock.set(row.addedAt);
-        repository->addTodo("added");
-        EXPECT_EQ(changed.count(), 1);
-        const auto fresh = makeRepository();
-        EXPECT_EQ(repository->todos(), fresh->todos());
-        // Cleared for the next row.
-        for (const auto todos = repository->todos(); const auto& todo : todos)
-            repository->deleteTodo(todo.id);
-        ASSERT_TRUE(repository->todos().empty());
+        const auto shown = repository->sharedTodos();
+        const std::vector<TodoSnapshot> before = *shown;
+        row.change();
+        EXPECT_EQ(*shown, before);
+        EXPECT_EQ(titles(*repository->sharedTodos()), row.after);
+        EXPECT_EQ(repository->todos(), *repository->sharedTodos());
     }
 }
 
