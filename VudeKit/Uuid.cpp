@@ -139,11 +139,16 @@ bool Uuid::isNil() const
 
 std::size_t std::hash<Uuid>::operator()(const Uuid& uuid) const noexcept
 {
-    // FNV-1a over the bytes: identifiers are random, any mixing will do.
-    std::size_t hash = 1469598103934665603ull;
-    for (const auto byte : uuid.bytes()) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    // The two halves folded and mixed (splitmix64's finalizer): a byte that
+    // differs anywhere, as in identifiers made rather than drawn, reaches
+    // the low bits that tables index by. A word at a time, as lists of
+    // thousands hash every id they show.
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, uuid.bytes().data(), sizeof high);
+    std::memcpy(&low, uuid.bytes().data() + sizeof high, sizeof low);
+    std::uint64_t hash = high ^ (low * 0x9E3779B97F4A7C15ull);
+    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ull;
+    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBull;
+    return std::size_t(hash ^ (hash >> 31));
 }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -127,7 +128,7 @@ private:
         keys.reserve(items.size());
         const std::size_t mask = std::bit_ceil(std::max<std::size_t>(16, 2 * items.size())) - 1;
         // 0 is a free slot, else the key's index in `keys` plus one.
-        std::vector<std::size_t> table(mask + 1, 0);
+        std::vector<std::uint32_t> table(mask + 1, 0);
         const std::hash<Key> hash;
         for (std::size_t i = 0; i < items.size(); ++i) {
             Key key = keyOf(items[i]);
@@ -146,7 +147,7 @@ private:
             }
             if (!places.empty())
                 places.push_back(i);
-            table[slot] = keys.size() + 1;
+            table[slot] = std::uint32_t(keys.size() + 1);
             keys.push_back(std::move(key));
         }
     }

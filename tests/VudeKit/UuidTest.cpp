@@ -18,6 +18,23 @@ TEST(Uuid, RandomIdentifiersAreVersion4AndDistinct)
     EXPECT_EQ(seen.size(), 1000u);
 }
 
+TEST(Uuid, IdentifiersThatDifferInOneByteSpreadOverTheLowBitsOfTheirHash)
+{
+    // Tables index by the hash's low bits: made identifiers (a counter in
+    // one byte) that all landed in a few slots would make a lookup a walk.
+    for (std::size_t position = 0; position < 16; ++position) {
+        SCOPED_TRACE(position);
+        std::set<std::size_t> slots;
+        for (int value = 0; value < 256; ++value) {
+            Uuid::Bytes bytes{};
+            bytes[position] = std::uint8_t(value);
+            slots.insert(std::hash<Uuid>()(Uuid(bytes)) & 255);
+        }
+        // 256 drawn at random fill about 162 of 256 slots.
+        EXPECT_GT(slots.size(), 128u);
+    }
+}
+
 TEST(Uuid, WritesUpperCaseAndReadsEitherCase)
 {
     const auto uuid = Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
