@@ -126,13 +126,17 @@ private:
                                std::vector<std::size_t>& places)
     {
         keys.reserve(items.size());
-        const std::size_t mask = std::bit_ceil(std::max<std::size_t>(16, 2 * items.size())) - 1;
+        const std::uint64_t size = std::bit_ceil(std::max<std::uint64_t>(16, 2 * items.size()));
+        const std::uint64_t mask = size - 1;
+        const int shift = 64 - std::countr_zero(size);
         // 0 is a free slot, else the key's index in `keys` plus one.
-        std::vector<std::uint32_t> table(mask + 1, 0);
+        std::vector<std::uint32_t> table(size, 0);
         const std::hash<Key> hash;
         for (std::size_t i = 0; i < items.size(); ++i) {
             Key key = keyOf(items[i]);
-            std::size_t slot = hash(key) & mask;
+            // The hash's high bits after a multiply: an integer's hash is
+            // the integer, whose low bits alone may all be alike.
+            std::uint64_t slot = (std::uint64_t(hash(key)) * 0x9E3779B97F4A7C15ull) >> shift;
             bool repeated = false;
             for (; table[slot] != 0; slot = (slot + 1) & mask)
                 if (keys[table[slot] - 1] == key) {
